@@ -1,0 +1,76 @@
+#pragma once
+
+// The shareable package: one zip archive with the project document as "proyecto.json" and a
+// copy of every linked model's IFC file under "modelos/". Both directions run in the
+// background on values copied on the main thread and touch no window state.
+
+#include "project/ProyectoQUELVA.h"
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace quelva {
+
+// Failures of the package code that are its own carry the domain "QUELVA" and a code from 1
+// to 3; code 0 is a failure of something else (a missing source, the decoder), whose reason
+// is shown as it is.
+struct ErrorPaquete {
+    static constexpr const char* dominio = "QUELVA";
+    enum Codigo { otro = 0, comprimir = 1, abrir = 2, sinProyecto = 3 };
+    int codigo = otro;
+    QString descripcion;
+
+    bool operator==(const ErrorPaquete&) const = default;
+};
+
+inline QString extensionPaquete() { return QStringLiteral("quelvapkg"); }
+
+// The chosen file with ".quelvapkg" appended unless its extension, in any case, already is
+// that: "obra" → "obra.quelvapkg", "obra.QUELVAPKG" stays, "obra.v2" → "obra.v2.quelvapkg".
+QString rutaConExtensionPaquete(const QString& elegida);
+
+// The copy's name for a source file, not yet in `usados` (which it joins): the file's own
+// name, else stem + "_" + n + "." + extension for the first free n ("planta_1.ifc"; a name
+// without extension gives "planta_1.").
+QString nombreEnPaquete(const QString& rutaOrigen, QSet<QString>& usados);
+
+// Gives every model that has a source file and is not pending its copy's place
+// ("modelos/<name>", names shared by all disciplines) and returns (entry, source) pairs in
+// document order. Models without source lose any "rutaRelativa"; pending ones are left as
+// saved. `pendientes[i][j]` is model j of discipline i; missing rows mean none pending.
+struct CopiaModelo {
+    QString entrada;  // "modelos/planta.ifc"
+    QString origen;
+};
+std::vector<CopiaModelo> asignarCopias(ProyectoQUELVA& documento,
+                                       const std::vector<std::vector<bool>>& pendientes = {});
+
+// Writes the package at `destino` (already with its extension): every source is checked
+// first, then the archive is written beside the destination and renamed over it only when
+// whole, so an earlier package survives any failure.
+std::optional<ErrorPaquete> exportarPaquete(const QString& destino, ProyectoQUELVA documento,
+                                            const std::vector<std::vector<bool>>& pendientes = {});
+
+// Where opened packages are kept: the user's data folder + "/paquetes". The restored models
+// and the next save point into it, so it must outlive the run.
+QString carpetaPaquetes();
+
+struct PaqueteAbierto {
+    ProyectoQUELVA proyecto;  // models with a packaged copy point at it
+    QString carpeta;          // the extraction folder, the restore's base folder
+    QString nombre;           // the package's file name without extension
+};
+
+// Extracts the package safely into a new folder under `carpetaDestino`
+// ("<name>-<UUID>"), reads and decodes its root "proyecto.json". Every model with a copy in
+// the package gets that copy as its path, so a file the receiver happens to have at the
+// sender's path is not taken instead; a "rutaRelativa" that leaves the folder is dropped.
+// On failure nothing is left behind.
+std::variant<PaqueteAbierto, ErrorPaquete> importarPaquete(const QString& paquete,
+                                                          const QString& carpetaDestino = carpetaPaquetes());
+
+}  // namespace quelva
