@@ -1,6 +1,6 @@
 // The streaming JSON reader on any bytes, beside the JSON library: what one reads the other reads
-// as the same tree, and what one refuses the other refuses (past the reader's nesting limit
-// only the reader refuses). The bytes go in whole and a few at a time from a device.
+// as the same tree, and what one refuses the other refuses (past the reader's nesting limit, or
+// where a NUL byte stands, only the reader refuses). The bytes go in whole and a few at a time from a device.
 
 #include "Invariantes.h"
 
@@ -35,11 +35,7 @@ int profundidad(const json& j)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo)
 {
     const char* inicio = reinterpret_cast<const char*>(datos);
-    std::optional<json> esperado;
-    try {
-        esperado = json::parse(inicio, inicio + largo);
-    } catch (const json::exception&) {
-    }
+    const std::optional<json> esperado = testsupport::lecturaDeReferencia(inicio, inicio + largo);
     const bool dentroDelLimite = !esperado || profundidad(*esperado) <= kProfundidad;
     for (const qint64 porVez : {qint64(0), qint64(1 + largo % 5)}) {
         LectorJsonEnFlujo lector(kProfundidad, [](const std::vector<std::string>&, json&) { return false; });

@@ -1,9 +1,10 @@
 #pragma once
 
 // A strict JSON reader for large documents. It gives the SAX events of the JSON library, with the
-// same values, and refuses what that library refuses; it differs in speed only: a text is taken a
-// run of plain bytes at a time instead of a byte per call, and most of a project file is text
-// (pictures in Base64, element names).
+// same values, and refuses what that library refuses; it is faster, as a text is taken a run of
+// plain bytes at a time instead of a byte per call, and most of a project file is text (pictures
+// in Base64, element names). Unlike the library it refuses a NUL byte outside a text: the library
+// takes it for the end of the input and would hide whatever damage follows.
 
 #include <charconv>
 #include <cmath>
@@ -42,7 +43,7 @@ public:
     {
     }
 
-    // One value and nothing after it but white space (up to a NUL byte).
+    // One value and nothing after it but white space.
     bool analizar()
     {
         if (!saltarMarcaDeOrden())
@@ -108,9 +109,8 @@ public:
             // After a value: the containers it closes, then a comma or the end.
             for (;;) {
                 saltarBlancos();
-                // As the library, a NUL byte where a token would start ends the input.
                 if (abiertos.empty())
-                    return actual() == kFin || actual() == 0;
+                    return actual() == kFin;
                 const int c = actual();
                 if (c == ',') {
                     avanzar();

@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace quelva {
 
@@ -712,18 +713,44 @@ std::optional<ProyectoQUELVA> leerEnFlujo(Leer leer)
     return p;
 }
 
+// The library's tree builder, noting the byte where the library gives up: its number-overflow
+// error carries no position of its own.
+struct ArbolConPosicion : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit ArbolConPosicion(json& raiz) : json_sax_dom_parser(raiz, false) {}
+    template <class Excepcion>
+    bool parse_error(std::size_t byte, const std::string&, const Excepcion&)
+    {
+        byteError = byte;
+        numeroFueraDeRango = std::is_same_v<Excepcion, json::out_of_range>;
+        return false;
+    }
+    std::size_t byteError = 0;
+    bool numeroFueraDeRango = false;
+};
+
+std::optional<QString> motivoJsonNoValido(const QByteArray& bytes, json& j)
+{
+    const auto noValido = [](std::size_t byte, const char* porque) {
+        return QStringLiteral("El archivo no es un documento JSON válido (byte %1)%2.")
+            .arg(qulonglong(byte))
+            .arg(QString::fromUtf8(porque));
+    };
+    ArbolConPosicion arbol(j);
+    // The library stops at a NUL byte as at the end of the input; what follows would go unread.
+    if (!json::sax_parse(bytes.cbegin(), bytes.cend(), &arbol))
+        return noValido(arbol.byteError, arbol.numeroFueraDeRango ? ": un número no cabe en un valor real" : "");
+    if (const qsizetype nulo = bytes.indexOf('\0'); nulo >= 0)
+        return noValido(std::size_t(nulo) + 1, ": hay un byte nulo");
+    return std::nullopt;
+}
+
 std::variant<ProyectoQUELVA, QString> decodificarCompleto(const QByteArray& bytes)
 {
     if (!anidamientoAceptable(bytes))
         return QStringLiteral("El documento anida más de %1 niveles.").arg(kProfundidadMaxima);
     json j;
-    try {
-        j = json::parse(bytes.cbegin(), bytes.cend());
-    } catch (const json::parse_error& e) {
-        return QStringLiteral("El archivo no es un documento JSON válido (byte %1).").arg(qulonglong(e.byte));
-    } catch (const json::exception& e) {
-        return QStringLiteral("El archivo no es un documento JSON válido: %1").arg(QString::fromUtf8(e.what()));
-    }
+    if (auto motivo = motivoJsonNoValido(bytes, j))
+        return *motivo;
     try {
         return proyectoDesdeJson(j);
     } catch (const ErrorProyecto& e) {

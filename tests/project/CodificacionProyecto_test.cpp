@@ -7,6 +7,7 @@
 
 #include "support/Fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -219,6 +220,41 @@ TEST(CodificacionProyecto, RefusedDocuments)
     for (const auto& [nombre, bytes] : bytesMalos) {
         auto r = decodificarProyectoQUELVA(bytes);
         EXPECT_TRUE(std::holds_alternative<QString>(r)) << nombre;
+    }
+}
+
+// Damage the JSON library would read past or describe in English: refused, in Spanish, at the
+// byte where it stands, whether the document comes whole or from a device.
+TEST(CodificacionProyecto, DamagedBytesAreRefusedInSpanishAtTheirByte)
+{
+    const QByteArray valido = fixture();
+    QByteArray conNulo = valido;
+    conNulo.append('\0').append(R"({"trailing": garbage})");
+    QByteArray desbordado = valido;
+    desbordado.replace("\"colorR\": 0.85", "\"colorR\": 1e400");
+    const qsizetype finNumero = desbordado.indexOf("1e400") + 5;
+    QByteArray nuloDentro = valido;
+    nuloDentro[100] = '\0';
+
+    const std::tuple<const char*, QByteArray, QString> casos[] = {
+        {"nulo y basura tras el documento", conNulo,
+         QStringLiteral("El archivo no es un documento JSON válido (byte %1): hay un byte nulo.").arg(valido.size() + 1)},
+        {"nulo dentro del documento", nuloDentro,
+         QStringLiteral("El archivo no es un documento JSON válido (byte 101).")},
+        {"número desbordado", desbordado,
+         QStringLiteral("El archivo no es un documento JSON válido (byte %1): un número no cabe en un valor real.")
+             .arg(finNumero)},
+    };
+    for (const auto& [nombre, bytes, motivo] : casos) {
+        auto entero = decodificarProyectoQUELVA(bytes);
+        ASSERT_TRUE(std::holds_alternative<QString>(entero)) << nombre;
+        EXPECT_EQ(std::get<QString>(entero), motivo) << nombre;
+        QBuffer dispositivo;
+        dispositivo.setData(bytes);
+        dispositivo.open(QIODevice::ReadOnly);
+        auto leido = leerProyectoQUELVA(dispositivo);
+        ASSERT_TRUE(std::holds_alternative<QString>(leido)) << nombre;
+        EXPECT_EQ(std::get<QString>(leido), motivo) << nombre;
     }
 }
 

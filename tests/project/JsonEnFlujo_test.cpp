@@ -15,17 +15,8 @@ namespace {
 using nlohmann::json;
 using quelva::LectorJsonEnFlujo;
 
-std::optional<json> biblioteca(const std::string& texto)
-{
-    try {
-        return json::parse(texto);
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
-}
-
 // Each text, whole and a few bytes at a time: read as the JSON library reads it, or refused
-// where the library refuses it.
+// where the library refuses it or where a NUL byte stands.
 TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
 {
     const std::vector<std::string> textos = {
@@ -33,7 +24,7 @@ TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
         "{}", "[]", " \t\r\n{ \"a\" : [ 1 , { } , [ ] ] }\n ", R"({"a":{"b":{"c":[[[]]]}}})", R"([{"x":1},{"x":2}])",
         "", " ", "{", "[", "}", "]", "[1,]", "{,}", R"({"a":1,})", R"({"a" 1})", R"({"a":})", "{1:2}", "{a:1}",
         "[1 2]", "[1]x", "[1] [2]", "[1]\x0b", R"({"a":1 "b":2})", "[,1]",
-        // A NUL byte where a token would start ends the input.
+        // A NUL byte, which the library takes for the end of the input.
         std::string("[1] \0x", 6), std::string("18\0garbage", 11), std::string("\0", 1), std::string("[1,\0]", 6),
         std::string("tru\0", 4), std::string("\"a\0b\"", 5),
         // Literals.
@@ -62,7 +53,7 @@ TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
         R"({"comentarios":[{"id":"X","imagenJPEG":"QUJD","tag":"MRK-1"}],"version":2,"timeLiner":{"paquetes":[{"progreso":0.4,"elementosNombre":["Muro-1","Viga \u00d1"]}]}})",
     };
     for (const std::string& texto : textos) {
-        const std::optional<json> esperado = biblioteca(texto);
+        const std::optional<json> esperado = testsupport::lecturaDeReferencia(texto.data(), texto.data() + texto.size());
         for (const qint64 porVez : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(7)}) {
             LectorJsonEnFlujo lector(64, [](const std::vector<std::string>&, json&) { return false; });
             bool leido;

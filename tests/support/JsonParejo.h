@@ -9,8 +9,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace testsupport {
+
+// What the streaming reader must give: the library's tree, or nothing where the library refuses.
+// The library takes a NUL byte for the end of the input and reads a damaged file as whole; the
+// reader refuses any NUL (inside a text the library refuses it too).
+inline std::optional<nlohmann::json> lecturaDeReferencia(const char* inicio, const char* fin)
+{
+    if (std::find(inicio, fin, '\0') != fin)
+        return std::nullopt;
+    try {
+        return nlohmann::json::parse(inicio, fin);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
 
 // Same values of the same kinds: 1 read as unsigned is not 1 read as a double.
 inline bool mismoArbolJson(const nlohmann::json& a, const nlohmann::json& b)
