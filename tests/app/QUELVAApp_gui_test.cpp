@@ -85,13 +85,18 @@ public:
     void cerrar()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != principal_ && w->isVisible() && !qobject_cast<QMenu*>(w))
+            if (w != principal_ && w->isVisible() && !qobject_cast<QMenu*>(w)) {
                 w->close();
+                ++cerradas_;
+            }
     }
+    // Windows seen and closed so far: a command's dialog may open turns after its keys.
+    int cerradas() const { return cerradas_; }
 
 private:
     QWidget* principal_;
     QTimer timer_;
+    int cerradas_ = 0;
 };
 
 }  // namespace
@@ -230,14 +235,16 @@ TEST(QUELVAApp, ShortcutKeysPostTheirCommands)
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), N::exportarPaquete},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), N::abrirQTO},
     };
+    // Each command here answers with a window of its own (a file panel, or an alert when there is
+    // nothing to act on). The next keys go only once that window has shown and closed and the
+    // main window has the keyboard back.
     CierraDialogos cierra(w);
     for (const auto& c : casos) {
-        cierra.cerrar();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w, testsupport::kLimiteCuelgue)) << c.nombre;
+        ASSERT_TRUE(testsupport::activarVentana(*w)) << c.nombre;
         recibidas.clear();
+        const int antes = cierra.cerradas();
         QTest::keySequence(w, c.teclas);
-        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cierra.cerradas() > antes; }, testsupport::kLimiteCuelgue)) << c.nombre;
         EXPECT_EQ(recibidas, (std::map<QString, int>{{c.nombre, 1}})) << c.nombre;
     }
     w->close();
