@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -61,6 +62,49 @@ double valorDe(QWidget* w)
     return 0;
 }
 
+// Pointer events this test did not make. The suites share a display: another one moving the
+// pointer over these windows ends an aim at a control as a hand would, and a case that happens
+// to runs again.
+class PunteroAjeno;
+PunteroAjeno* ajeno = nullptr;  // while a test watches
+
+class PunteroAjeno : public QObject {
+public:
+    PunteroAjeno()
+    {
+        qApp->installEventFilter(this);
+        ajeno = this;
+    }
+    ~PunteroAjeno() override
+    {
+        ajeno = nullptr;
+        qApp->removeEventFilter(this);
+    }
+
+    int eventos = 0;
+    bool propio = false;  // the test is moving the pointer
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        const bool raton = evento->type() == QEvent::MouseMove || evento->type() == QEvent::MouseButtonPress
+                           || evento->type() == QEvent::MouseButtonRelease;
+        if (raton && !propio && objeto->isWindowType() && static_cast<QWindow*>(objeto)->type() != Qt::Popup)
+            ++eventos;
+        return false;
+    }
+};
+
+struct Propio {
+    Propio() { cambiar(true); }
+    ~Propio() { cambiar(false); }
+    static void cambiar(bool propio)
+    {
+        if (ajeno)
+            ajeno->propio = propio;
+    }
+};
+
 // The pointer as the window system moves it, in the coordinates of the control's window: the
 // widgets under it get the enter and leave events a real pointer gives them.
 QPoint enVentana(const QWidget& w, QPoint p)
@@ -70,6 +114,7 @@ QPoint enVentana(const QWidget& w, QPoint p)
 
 void moverA(QWidget& ventana, QPoint punto)
 {
+    const Propio propio;
     QTest::mouseMove(ventana.windowHandle(), punto);
     testsupport::entregarEventos();
 }
@@ -107,6 +152,7 @@ void pulsar(QWidget& control)
     QWidget& ventana = *control.window();
     const QPoint centro = enVentana(control, control.rect().center());
     moverA(ventana, centro);
+    const Propio propio;
     QTest::mouseClick(ventana.windowHandle(), Qt::LeftButton, {}, centro);
     testsupport::entregarEventos();
     if (auto* combo = qobject_cast<QComboBox*>(&control); combo && combo->view()->isVisible())
@@ -219,6 +265,7 @@ TEST(RuedaSoloConFoco, TheWheelGoesToAControlOnlyWhenTheUserAimedAtIt)
     auto* formulario = editor.findChild<QScrollArea*>("formulario");
 
     HojaDePrueba prueba;
+    PunteroAjeno vigia;
 
     const struct {
         const char* nombre;
@@ -248,66 +295,80 @@ TEST(RuedaSoloConFoco, TheWheelGoesToAControlOnlyWhenTheUserAimedAtIt)
         for (const char* nombre : p.controles)
             for (const auto& a : apuntes) {
                 SCOPED_TRACE(std::string(p.nombre) + " / " + nombre + " / " + a.nombre);
-                ASSERT_TRUE(testsupport::activarVentana(*p.ventana));
-                apartar(*p.ventana);
-                if (QWidget* foco = QApplication::focusWidget())
-                    foco->clearFocus();
-                QWidget* control = visible(*p.ventana, nombre);
-                ASSERT_NE(control, nullptr);
-                // A wheel that passes over the control must not hand it focus; a click does.
-                EXPECT_NE(control->focusPolicy(), Qt::WheelFocus);
-                EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus);
-
-                // The pane is shorter than its content: the control in the middle, room to scroll.
                 QScrollBar* barra = p.desplazable->verticalScrollBar();
                 ASSERT_GT(barra->maximum(), 0);
-                barra->setValue(control->mapTo(p.desplazable->widget(), QPoint(0, 0)).y()
-                                - p.desplazable->viewport()->height() / 2);
-                ASSERT_TRUE(enVista(p.desplazable, control));
-                // Where the pane can go, or where the control's value can.
-                const int delta = a.tomaLaRueda ? haciaDondeCambia(*control)
-                                                : (barra->value() < barra->maximum() ? -120 : 120);
-                const QPoint centro = enVentana(*control, control->rect().center());
-
-                const QImage sinFoco = control->grab().toImage();
-                switch (a.apunte) {
-                case Apunte::ninguno:
-                    break;
-                case Apunte::teclado:
-                    control->setFocus(Qt::TabFocusReason);
-                    testsupport::entregarEventos();
-                    // What takes the wheel shows that it has the focus.
-                    EXPECT_NE(control->grab().toImage(), sinFoco);
-                    break;
-                case Apunte::clic:
-                    pulsar(*control);
-                    break;
-                case Apunte::clicSalirYVolver:
-                    pulsar(*control);
+                struct {
+                    double antes = 0, despues = 0;
+                    int desplazamiento = 0;
+                    bool muestraFoco = true;
+                } r;
+                const QDeadlineTimer guarda(testsupport::kLimiteCuelgue);
+                for (;;) {
+                    const int ajenos = vigia.eventos;
+                    ASSERT_TRUE(testsupport::activarVentana(*p.ventana));
                     apartar(*p.ventana);
-                    moverA(*p.ventana, centro);
-                    break;
-                }
-                control = visible(*p.ventana, nombre);
-                ASSERT_NE(control, nullptr);
-                ASSERT_TRUE(bajoElPuntero(*p.ventana, centro, *control));
+                    if (QWidget* foco = QApplication::focusWidget())
+                        foco->clearFocus();
+                    QWidget* control = visible(*p.ventana, nombre);
+                    ASSERT_NE(control, nullptr);
+                    // A wheel that passes over the control must not hand it focus; a click does.
+                    EXPECT_NE(control->focusPolicy(), Qt::WheelFocus);
+                    EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus);
 
-                // Two notches: a control rebuilt by the first one's change is still the one aimed
-                // at (unless the change moved it from under the pointer).
-                const double antes = valorDe(control);
-                const int desplazamiento = barra->value();
-                ruedaEn(*p.ventana, centro, delta);
-                if (QWidget* otra = visible(*p.ventana, nombre); otra && bajoElPuntero(*p.ventana, centro, *otra))
+                    // The pane is shorter than its content: the control in the middle, room to scroll.
+                    barra->setValue(control->mapTo(p.desplazable->widget(), QPoint(0, 0)).y()
+                                    - p.desplazable->viewport()->height() / 2);
+                    ASSERT_TRUE(enVista(p.desplazable, control));
+                    // Where the pane can go, or where the control's value can.
+                    const int delta = a.tomaLaRueda ? haciaDondeCambia(*control)
+                                                    : (barra->value() < barra->maximum() ? -120 : 120);
+                    const QPoint centro = enVentana(*control, control->rect().center());
+
+                    const QImage sinFoco = control->grab().toImage();
+                    switch (a.apunte) {
+                    case Apunte::ninguno:
+                        break;
+                    case Apunte::teclado:
+                        control->setFocus(Qt::TabFocusReason);
+                        testsupport::entregarEventos();
+                        // What takes the wheel shows that it has the focus.
+                        r.muestraFoco = control->grab().toImage() != sinFoco;
+                        break;
+                    case Apunte::clic:
+                        pulsar(*control);
+                        break;
+                    case Apunte::clicSalirYVolver:
+                        pulsar(*control);
+                        apartar(*p.ventana);
+                        moverA(*p.ventana, centro);
+                        break;
+                    }
+                    control = visible(*p.ventana, nombre);
+                    ASSERT_NE(control, nullptr);
+                    ASSERT_TRUE(bajoElPuntero(*p.ventana, centro, *control));
+
+                    // Two notches: a control rebuilt by the first one's change is still the one
+                    // aimed at (unless the change moved it from under the pointer).
+                    r.antes = valorDe(control);
+                    r.desplazamiento = barra->value();
                     ruedaEn(*p.ventana, centro, delta);
-                control = visible(*p.ventana, nombre);
-                ASSERT_NE(control, nullptr);
+                    if (QWidget* otra = visible(*p.ventana, nombre); otra && bajoElPuntero(*p.ventana, centro, *otra))
+                        ruedaEn(*p.ventana, centro, delta);
+                    control = visible(*p.ventana, nombre);
+                    ASSERT_NE(control, nullptr);
+                    r.despues = valorDe(control);
+                    if (vigia.eventos == ajenos && QApplication::activeWindow() == p.ventana)
+                        break;
+                    ASSERT_FALSE(guarda.hasExpired()) << "the pointer or the keyboard never stayed with the test";
+                }
+                EXPECT_TRUE(r.muestraFoco);
                 if (a.tomaLaRueda) {
-                    EXPECT_NE(valorDe(control), antes);
+                    EXPECT_NE(r.despues, r.antes);
                     // The pane stays (held to its end when the change makes the content shorter).
-                    EXPECT_EQ(barra->value(), std::min(desplazamiento, barra->maximum()));
+                    EXPECT_EQ(barra->value(), std::min(r.desplazamiento, barra->maximum()));
                 } else {
-                    EXPECT_EQ(valorDe(control), antes);
-                    EXPECT_NE(barra->value(), desplazamiento);
+                    EXPECT_EQ(r.despues, r.antes);
+                    EXPECT_NE(barra->value(), r.desplazamiento);
                 }
             }
         p.ventana->hide();

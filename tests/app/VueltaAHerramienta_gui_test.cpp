@@ -3,13 +3,14 @@
 
 #include "app/QUELVAApp.h"
 
-#include "clash/Interferencia.h"
 #include "main_window/ContentView.h"
 #include "support/Activar.h"
 #include "support/CajaEnVentana.h"
 #include "support/Esperar.h"
+#include "support/VentanasHerramientas.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -39,6 +40,23 @@ QWidget* dialogoEnPantalla()
     return w && w->isVisible() ? w : nullptr;
 }
 
+// Runs `caso` until `ventana` holds the keyboard at its end; false when another window of this
+// program keeps it (until the hang guard). The suites share a display and a window of another
+// one may take the keyboard at any moment: when no window of this program has it, the case runs
+// again.
+bool terminaActiva(QWidget& ventana, const std::function<void()>& caso)
+{
+    const QDeadlineTimer guarda(testsupport::kLimiteCuelgue);
+    while (!guarda.hasExpired()) {
+        caso();
+        while (!QTest::qWaitForWindowActive(&ventana, 1000) && QApplication::activeWindow() && !guarda.hasExpired()) {
+        }
+        if (QApplication::activeWindow() == &ventana)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(VueltaAHerramienta, TheToolWindowComesBackInFrontWhenTheMainWindowsDialogCloses)
@@ -52,32 +70,6 @@ TEST(VueltaAHerramienta, TheToolWindowComesBackInFrontWhenTheMainWindowsDialogCl
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
 
-    const struct {
-        const char* nombre;
-        std::function<QWidget*()> abrir;
-    } ventanas[] = {
-        {"timeline",
-         [&] {
-             v.abrirVentanaTimeLiner();
-             return v.timeline.timeLinerWindows.back().data();
-         }},
-        {"cuantificación",
-         [&] {
-             v.abrirQTO();
-             return v.ventanas.reportWindows.back().data();
-         }},
-        {"plano 2D",
-         [&] {
-             v.secciones.seccionPosicion = 1.5;
-             v.generarPlano2D();
-             return v.secciones.vista2DWindows.isEmpty() ? nullptr : v.secciones.vista2DWindows.back().data();
-         }},
-        {"reporte de interferencias",
-         [&] {
-             v.mostrarReporteAnalisis(AnalisisInterferencias{});
-             return v.ventanas.reportWindows.back().data();
-         }},
-    };
     const struct {
         const char* nombre;
         QKeySequence teclas;
@@ -98,24 +90,25 @@ TEST(VueltaAHerramienta, TheToolWindowComesBackInFrontWhenTheMainWindowsDialogCl
           },
           cancelar}},
     };
-    for (const auto& w : ventanas) {
-        QWidget* ventana = w.abrir();
+    for (const auto& w : testsupport::ventanasHerramientas()) {
+        QWidget* ventana = w.abrir(v);
         ASSERT_NE(ventana, nullptr) << w.nombre;
         ACTIVAR_VENTANA_O_SALTAR(*ventana);
         for (const auto& c : comandos) {
             SCOPED_TRACE(std::string(w.nombre) + " / " + c.nombre);
-            ASSERT_TRUE(testsupport::activarVentana(*ventana));
-            QTest::keySequence(ventana, c.teclas);
-            for (const Respuesta& responder : c.respuestas) {
-                QWidget* dialogo = nullptr;
-                ESPERAR_QUE((dialogo = dialogoEnPantalla()) != nullptr);
-                EXPECT_EQ(dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr, &principal);
-                QPointer<QWidget> respondido(dialogo);
-                responder(*dialogo);
-                // Gone, not only hidden: the command opens no second panel while one is alive.
-                ESPERAR_QUE(!respondido);
-            }
-            ESPERAR_QUE(QApplication::activeWindow() == ventana);
+            EXPECT_TRUE(terminaActiva(*ventana, [&] {
+                ASSERT_TRUE(testsupport::activarVentana(*ventana));
+                QTest::keySequence(ventana, c.teclas);
+                for (const Respuesta& responder : c.respuestas) {
+                    QWidget* dialogo = nullptr;
+                    ESPERAR_QUE((dialogo = dialogoEnPantalla()) != nullptr);
+                    EXPECT_EQ(dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr, &principal);
+                    QPointer<QWidget> respondido(dialogo);
+                    responder(*dialogo);
+                    // Gone, not only hidden: the command opens no second panel while one is alive.
+                    ESPERAR_QUE(!respondido);
+                }
+            }));
             EXPECT_EQ(dialogoEnPantalla(), nullptr);
         }
         ventana->close();
@@ -134,13 +127,16 @@ TEST(VueltaAHerramienta, ADialogAskedForFromTheMainWindowLeavesItInFront)
     ACTIVAR_VENTANA_O_SALTAR(*timeline);
 
     // The user goes back to the main window and asks there.
-    ASSERT_TRUE(testsupport::activarVentana(principal));
-    QTest::mouseClick(&principal, Qt::LeftButton, {}, QPoint(principal.width() / 2, principal.height() - 5));
-    QTest::keySequence(&principal, QKeySequence(Qt::CTRL | Qt::Key_O));
-    QWidget* dialogo = nullptr;
-    ESPERAR_QUE((dialogo = dialogoEnPantalla()) != nullptr);
-    cancelar(*dialogo);
-    ESPERAR_QUE(QApplication::activeWindow() == &principal);
+    EXPECT_TRUE(terminaActiva(principal, [&] {
+        ASSERT_TRUE(testsupport::activarVentana(principal));
+        QTest::mouseClick(&principal, Qt::LeftButton, {}, QPoint(principal.width() / 2, principal.height() - 5));
+        QTest::keySequence(&principal, QKeySequence(Qt::CTRL | Qt::Key_O));
+        QWidget* dialogo = nullptr;
+        ESPERAR_QUE((dialogo = dialogoEnPantalla()) != nullptr);
+        QPointer<QWidget> cerrado(dialogo);
+        cancelar(*dialogo);
+        ESPERAR_QUE(!cerrado);
+    }));
     // Nothing brings the timeline forward afterwards.
     testsupport::entregarEventos();
     EXPECT_EQ(QApplication::activeWindow(), &principal);
