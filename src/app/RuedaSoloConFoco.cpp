@@ -62,8 +62,8 @@ bool mismoControl(const QWidget* viejo, const QWidget* nuevo)
            && viejo->objectName() == nuevo->objectName() && viejo->window() == nuevo->window();
 }
 
-// A ring in the accent colour just inside the control's edge. Fusion shows a slider's or a combo
-// box's focus only after the Tab key, and the sidebar's style sheets leave nothing of it.
+// A ring in the accent colour just inside the control's edge. Fusion marks a focused slider or
+// combo box only after the Tab key: one pressed with the pointer would show nothing.
 void pintarFoco(QWidget& control)
 {
     QPainter p(&control);
