@@ -4,6 +4,7 @@
 #include "app/AtajosDeMenu.h"
 #include "app/Menus.h"
 #include "app/RuedaSoloConFoco.h"
+#include "app/VueltaAHerramienta.h"
 #include "main_window/ContentView.h"
 #include "platform/OpenWithDefault.h"
 #include "platform/Resources.h"
@@ -29,8 +30,10 @@ QUELVAApp::QUELVAApp(QObject* parent) : QObject(parent)
     construirMenus();
     rueda_ = new RuedaSoloConFoco(this);
     atajos_ = new AtajosDeMenu(*ventana_, this);
+    vuelta_ = new VueltaAHerramienta(*ventana_, this);
     qApp->installEventFilter(rueda_);
     qApp->installEventFilter(atajos_);
+    qApp->installEventFilter(vuelta_);
 }
 
 QUELVAApp::~QUELVAApp()
@@ -38,6 +41,7 @@ QUELVAApp::~QUELVAApp()
     // The window goes with the members, after this body; its last events must not reach the filter.
     ventana_->removeEventFilter(this);
     // The application outlives this object: its filters go before the window they refer to.
+    delete vuelta_;
     delete atajos_;
     delete rueda_;
 }

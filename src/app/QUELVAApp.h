@@ -11,6 +11,7 @@ namespace quelva {
 class ContentView;
 class AtajosDeMenu;
 class RuedaSoloConFoco;
+class VueltaAHerramienta;
 
 // The application object: the one main window with its menu commands.
 class QUELVAApp : public QObject {
@@ -43,6 +44,7 @@ private:
     bool cerrandoRespondido_ = false;
     RuedaSoloConFoco* rueda_ = nullptr;  // children; installed on the application
     AtajosDeMenu* atajos_ = nullptr;
+    VueltaAHerramienta* vuelta_ = nullptr;
 };
 
 }  // namespace quelva

@@ -3,12 +3,12 @@
 
 #include "app/QUELVAApp.h"
 
-#include "clash/Interferencia.h"
 #include "main_window/ContentView.h"
 #include "scene/Primitives.h"
 #include "support/Activar.h"
 #include "support/CajaEnVentana.h"
 #include "support/Esperar.h"
+#include "support/VentanasHerramientas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,33 +74,6 @@ TEST(AtajosDeMenu, EachToolWindowRunsTheMainWindowsMenuCommands)
     AccionesContadas acciones(principal);
     ASSERT_EQ(acciones.veces.size(), 6u);
 
-    // Each window as the command that opens it leaves it: in front and active.
-    const struct {
-        const char* nombre;
-        std::function<QWidget*()> abrir;
-    } ventanas[] = {
-        {"timeline",
-         [&] {
-             v.abrirVentanaTimeLiner();
-             return v.timeline.timeLinerWindows.back().data();
-         }},
-        {"reporte de interferencias",
-         [&] {
-             v.mostrarReporteAnalisis(AnalisisInterferencias{});
-             return v.ventanas.reportWindows.back().data();
-         }},
-        {"plano 2D",
-         [&] {
-             v.secciones.seccionPosicion = 1.5;
-             v.generarPlano2D();
-             return v.secciones.vista2DWindows.isEmpty() ? nullptr : v.secciones.vista2DWindows.back().data();
-         }},
-        {"QTO",
-         [&] {
-             v.abrirQTO();
-             return v.ventanas.reportWindows.back().data();
-         }},
-    };
     const struct {
         QKeySequence teclas;
         const char* accion;
@@ -112,8 +85,9 @@ TEST(AtajosDeMenu, EachToolWindowRunsTheMainWindowsMenuCommands)
         {QKeySequence(Qt::CTRL | Qt::Key_Q), "Salir"},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), "Cuantificación (QTO)..."},
     };
-    for (const auto& w : ventanas) {
-        QWidget* ventana = w.abrir();
+    // Each window as the command that opens it leaves it: in front and active.
+    for (const auto& w : testsupport::ventanasHerramientas()) {
+        QWidget* ventana = w.abrir(v);
         ASSERT_NE(ventana, nullptr) << w.nombre;
         ASSERT_NE(ventana, &principal) << w.nombre;
         ACTIVAR_VENTANA_O_SALTAR(*ventana);

@@ -1,5 +1,6 @@
 // Scrolling a pane with the wheel never changes a slider, spin box or combo box it passes over;
-// a control the user clicked into (keyboard focus) still takes the wheel.
+// a control the user plainly aimed at (focused from the keyboard, or pressed with the pointer
+// still on it) takes the wheel, and shows its focus.
 
 #include "app/QUELVAApp.h"
 
@@ -12,8 +13,10 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -24,6 +27,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -58,13 +62,117 @@ double valorDe(QWidget* w)
     return 0;
 }
 
-// One notch over the middle of the control, where a wheel over it ends up.
-void rueda(QWidget* control, int delta)
+// Pointer events this test did not make. The suites share a display: another one moving the
+// pointer over these windows ends an aim at a control as a hand would, and a case that happens
+// to runs again.
+class PunteroAjeno;
+PunteroAjeno* ajeno = nullptr;  // while a test watches
+
+class PunteroAjeno : public QObject {
+public:
+    PunteroAjeno()
+    {
+        qApp->installEventFilter(this);
+        ajeno = this;
+    }
+    ~PunteroAjeno() override
+    {
+        ajeno = nullptr;
+        qApp->removeEventFilter(this);
+    }
+
+    int eventos = 0;
+    bool propio = false;  // the test is moving the pointer
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        const bool raton = evento->type() == QEvent::MouseMove || evento->type() == QEvent::MouseButtonPress
+                           || evento->type() == QEvent::MouseButtonRelease;
+        if (raton && !propio && objeto->isWindowType() && static_cast<QWindow*>(objeto)->type() != Qt::Popup)
+            ++eventos;
+        return false;
+    }
+};
+
+struct Propio {
+    Propio() { cambiar(true); }
+    ~Propio() { cambiar(false); }
+    static void cambiar(bool propio)
+    {
+        if (ajeno)
+            ajeno->propio = propio;
+    }
+};
+
+// The pointer as the window system moves it, in the coordinates of the control's window: the
+// widgets under it get the enter and leave events a real pointer gives them.
+QPoint enVentana(const QWidget& w, QPoint p)
 {
-    const QPointF centro = QRectF(control->rect()).center();
-    QWheelEvent ev(centro, control->mapToGlobal(centro), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(control, &ev);
+    return w.mapTo(w.window(), p);
+}
+
+void moverA(QWidget& ventana, QPoint punto)
+{
+    const Propio propio;
+    QTest::mouseMove(ventana.windowHandle(), punto);
+    testsupport::entregarEventos();
+}
+
+// A spot of the window away from every control: its top left corner.
+void apartar(QWidget& ventana)
+{
+    moverA(ventana, QPoint(1, 1));
+}
+
+// One notch of the wheel where the pointer is, to what the window shows there and, as from the
+// window system, on to its parents while none takes it.
+void ruedaEn(QWidget& ventana, QPoint punto, int delta)
+{
+    QWidget* bajo = ventana.childAt(punto);
+    if (!bajo)
+        bajo = &ventana;
+    QWheelEvent ev(bajo->mapFrom(&ventana, QPointF(punto)), ventana.mapToGlobal(QPointF(punto)), QPoint(),
+                   QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&ev);
+    qApp->notify(bajo, &ev);
+    testsupport::entregarEventos();
+}
+
+bool bajoElPuntero(QWidget& ventana, QPoint punto, const QWidget& control)
+{
+    QWidget* bajo = ventana.childAt(punto);
+    return bajo == &control || control.isAncestorOf(bajo);
+}
+
+// A click on the control with the pointer left there. A combo box's click opens its list, which
+// is closed again: the pointer is back over the box.
+void pulsar(QWidget& control)
+{
+    QWidget& ventana = *control.window();
+    const QPoint centro = enVentana(control, control.rect().center());
+    moverA(ventana, centro);
+    const Propio propio;
+    QTest::mouseClick(ventana.windowHandle(), Qt::LeftButton, {}, centro);
+    testsupport::entregarEventos();
+    if (auto* combo = qobject_cast<QComboBox*>(&control); combo && combo->view()->isVisible())
+        combo->hidePopup();
+    testsupport::entregarEventos();
+}
+
+// The wheel's turn that changes the control's value from where it is.
+int haciaDondeCambia(QWidget& control)
+{
+    if (auto* c = qobject_cast<QComboBox*>(&control))
+        return c->currentIndex() + 1 < c->count() ? -120 : 120;  // down goes to the next item
+    if (auto* d = qobject_cast<QDateEdit*>(&control))
+        return d->date() < d->maximumDate() ? 120 : -120;
+    if (auto* s = qobject_cast<QSpinBox*>(&control))
+        return s->value() < s->maximum() ? 120 : -120;
+    if (auto* s = qobject_cast<QSlider*>(&control))
+        return s->value() < s->maximum() ? 120 : -120;
+    ADD_FAILURE() << "control de otro tipo";
+    return 120;
 }
 
 bool enVista(QAbstractScrollArea* panel, QWidget* w)
@@ -124,7 +232,15 @@ PaqueteAWP paqueteAWP(const QString& codigo, NivelAWP nivel, std::optional<QStri
 
 }  // namespace
 
-TEST(RuedaSoloConFoco, WheelOverAnUnfocusedControlScrollsThePaneAndAFocusedControlTakesIt)
+// How the user came to the control before turning the wheel over it.
+enum class Apunte {
+    ninguno,             // never touched: the pane is being scrolled past it
+    teclado,             // Tab brought the focus there
+    clic,                // pressed, the pointer still on it
+    clicSalirYVolver,    // pressed, the pointer went away and passed over it again
+};
+
+TEST(RuedaSoloConFoco, TheWheelGoesToAControlOnlyWhenTheUserAimedAtIt)
 {
     QUELVAApp app;
     ContentView& v = *app.contentView();
@@ -140,7 +256,7 @@ TEST(RuedaSoloConFoco, WheelOverAnUnfocusedControlScrollsThePaneAndAFocusedContr
     config.paquetes = {paqueteAWP("A", NivelAWP::cwa), paqueteAWP("P1", NivelAWP::cwp, "A"),
                        paqueteAWP("P2", NivelAWP::cwp, "A")};
     TimeLinerStore store(config, nullptr);
-    // Dates inside the parent's, free to move by a day.
+    // Dates inside the parent's, free to move by a few days.
     PaqueteAWP trabajo = paqueteAWP("I", NivelAWP::iwp, "P1");
     trabajo.fechaInicio = QDateTime(QDate(2025, 6, 5), QTime(12, 0), Qt::UTC);
     trabajo.fechaFin = QDateTime(QDate(2025, 6, 8), QTime(12, 0), Qt::UTC);
@@ -149,6 +265,7 @@ TEST(RuedaSoloConFoco, WheelOverAnUnfocusedControlScrollsThePaneAndAFocusedContr
     auto* formulario = editor.findChild<QScrollArea*>("formulario");
 
     HojaDePrueba prueba;
+    PunteroAjeno vigia;
 
     const struct {
         const char* nombre;
@@ -160,51 +277,156 @@ TEST(RuedaSoloConFoco, WheelOverAnUnfocusedControlScrollsThePaneAndAFocusedContr
         {"editor de paquetes", &editor, formulario, {"deslizadorAvance", "inicio", "padre"}},
         {"hoja", &prueba.hoja, prueba.panel, {"slider", "spin", "combo"}},
     };
+    const struct {
+        const char* nombre;
+        Apunte apunte;
+        bool tomaLaRueda;
+    } apuntes[] = {
+        {"sin apuntar", Apunte::ninguno, false},
+        {"foco por teclado", Apunte::teclado, true},
+        {"clic y quedarse", Apunte::clic, true},
+        {"clic, salir y volver", Apunte::clicSalirYVolver, false},
+    };
     for (const auto& p : paneles) {
         ASSERT_NE(p.desplazable, nullptr) << p.nombre;
         p.ventana->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(p.ventana, testsupport::kLimiteCuelgue));
         ACTIVAR_VENTANA_O_SALTAR(*p.ventana);
-        for (const char* nombre : p.controles) {
-            SCOPED_TRACE(std::string(p.nombre) + " / " + nombre);
-            QWidget* control = visible(*p.ventana, nombre);
-            ASSERT_NE(control, nullptr);
-            // A wheel that passes over the control must not hand it focus; a click does.
-            EXPECT_NE(control->focusPolicy(), Qt::WheelFocus);
-            EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus);
-            if (QWidget* foco = QApplication::focusWidget())
-                foco->clearFocus();
+        for (const char* nombre : p.controles)
+            for (const auto& a : apuntes) {
+                SCOPED_TRACE(std::string(p.nombre) + " / " + nombre + " / " + a.nombre);
+                QScrollBar* barra = p.desplazable->verticalScrollBar();
+                ASSERT_GT(barra->maximum(), 0);
+                struct {
+                    double antes = 0, despues = 0;
+                    int desplazamiento = 0;
+                    bool muestraFoco = true;
+                } r;
+                const QDeadlineTimer guarda(testsupport::kLimiteCuelgue);
+                for (;;) {
+                    const int ajenos = vigia.eventos;
+                    ASSERT_TRUE(testsupport::activarVentana(*p.ventana));
+                    apartar(*p.ventana);
+                    if (QWidget* foco = QApplication::focusWidget())
+                        foco->clearFocus();
+                    QWidget* control = visible(*p.ventana, nombre);
+                    ASSERT_NE(control, nullptr);
+                    // A wheel that passes over the control must not hand it focus; a click does.
+                    EXPECT_NE(control->focusPolicy(), Qt::WheelFocus);
+                    EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus);
 
-            // The pane is shorter than its content: the control in the middle, room to scroll.
-            QScrollBar* barra = p.desplazable->verticalScrollBar();
-            ASSERT_GT(barra->maximum(), 0);
-            barra->setValue(control->mapTo(p.desplazable->widget(), QPoint(0, 0)).y()
-                            - p.desplazable->viewport()->height() / 2);
-            ASSERT_TRUE(enVista(p.desplazable, control));
-            const int delta = barra->value() < barra->maximum() ? -120 : 120;
+                    // The pane is shorter than its content: the control in the middle, room to scroll.
+                    barra->setValue(control->mapTo(p.desplazable->widget(), QPoint(0, 0)).y()
+                                    - p.desplazable->viewport()->height() / 2);
+                    ASSERT_TRUE(enVista(p.desplazable, control));
+                    // Where the pane can go, or where the control's value can.
+                    const int delta = a.tomaLaRueda ? haciaDondeCambia(*control)
+                                                    : (barra->value() < barra->maximum() ? -120 : 120);
+                    const QPoint centro = enVentana(*control, control->rect().center());
 
-            const double antes = valorDe(control);
-            const int desplazamiento = barra->value();
-            rueda(control, delta);
-            testsupport::entregarEventos();
-            control = visible(*p.ventana, nombre);
-            ASSERT_NE(control, nullptr);
-            EXPECT_EQ(valorDe(control), antes);
-            EXPECT_NE(barra->value(), desplazamiento);
+                    const QImage sinFoco = control->grab().toImage();
+                    switch (a.apunte) {
+                    case Apunte::ninguno:
+                        break;
+                    case Apunte::teclado:
+                        control->setFocus(Qt::TabFocusReason);
+                        testsupport::entregarEventos();
+                        // What takes the wheel shows that it has the focus.
+                        r.muestraFoco = control->grab().toImage() != sinFoco;
+                        break;
+                    case Apunte::clic:
+                        pulsar(*control);
+                        break;
+                    case Apunte::clicSalirYVolver:
+                        pulsar(*control);
+                        apartar(*p.ventana);
+                        moverA(*p.ventana, centro);
+                        break;
+                    }
+                    control = visible(*p.ventana, nombre);
+                    ASSERT_NE(control, nullptr);
+                    ASSERT_TRUE(bajoElPuntero(*p.ventana, centro, *control));
 
-            // With focus, the control takes the wheel and the pane stays (held to its end when
-            // the change makes the content shorter).
-            barra->setValue(desplazamiento);
-            ASSERT_TRUE(testsupport::activarVentana(*p.ventana));
-            control->setFocus(Qt::MouseFocusReason);
-            ASSERT_TRUE(control->hasFocus());
-            rueda(control, delta);
-            testsupport::entregarEventos();
-            EXPECT_EQ(barra->value(), std::min(desplazamiento, barra->maximum()));
-            control = visible(*p.ventana, nombre);
-            ASSERT_NE(control, nullptr);
-            EXPECT_NE(valorDe(control), antes);
-        }
+                    // Two notches: a control rebuilt by the first one's change is still the one
+                    // aimed at (unless the change moved it from under the pointer).
+                    r.antes = valorDe(control);
+                    r.desplazamiento = barra->value();
+                    ruedaEn(*p.ventana, centro, delta);
+                    if (QWidget* otra = visible(*p.ventana, nombre); otra && bajoElPuntero(*p.ventana, centro, *otra))
+                        ruedaEn(*p.ventana, centro, delta);
+                    control = visible(*p.ventana, nombre);
+                    ASSERT_NE(control, nullptr);
+                    r.despues = valorDe(control);
+                    if (vigia.eventos == ajenos && QApplication::activeWindow() == p.ventana)
+                        break;
+                    ASSERT_FALSE(guarda.hasExpired()) << "the pointer or the keyboard never stayed with the test";
+                }
+                EXPECT_TRUE(r.muestraFoco);
+                if (a.tomaLaRueda) {
+                    EXPECT_NE(r.despues, r.antes);
+                    // The pane stays (held to its end when the change makes the content shorter).
+                    EXPECT_EQ(barra->value(), std::min(r.desplazamiento, barra->maximum()));
+                } else {
+                    EXPECT_EQ(r.despues, r.antes);
+                    EXPECT_NE(barra->value(), r.desplazamiento);
+                }
+            }
         p.ventana->hide();
     }
+}
+
+TEST(RuedaSoloConFoco, AWheelPassOverTheSectionSliderAfterDraggingItScrollsTheSidebar)
+{
+    QUELVAApp app;
+    ContentView& v = *app.contentView();
+    v.secciones.seccionActiva = true;
+    v.refrescar();
+    QMainWindow& ventana = *app.ventanaPrincipal();
+    // Short, so the sidebar scrolls well past the section card.
+    ventana.resize(ventana.minimumSize());
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana, testsupport::kLimiteCuelgue));
+    ACTIVAR_VENTANA_O_SALTAR(ventana);
+    auto* panel = v.sidebar()->findChild<QScrollArea*>();
+    ASSERT_NE(panel, nullptr);
+    QScrollBar* barra = panel->verticalScrollBar();
+    const int paso = barra->singleStep() * QApplication::wheelScrollLines();
+    ASSERT_GT(paso, 0);
+
+    auto* slider = visible<QSlider>(ventana, "sliderPosicion");
+    ASSERT_NE(slider, nullptr);
+    // The slider in the upper part of the pane, with three notches of room above.
+    barra->setValue(slider->mapTo(panel->widget(), QPoint(0, 0)).y() - paso / 2);
+    testsupport::entregarEventos();
+    ASSERT_GE(barra->value(), 3 * paso) << "the sidebar is too short to scroll past the slider";
+
+    // The handle dragged to the right and let go.
+    const int medio = slider->height() / 2;
+    QWindow* w = ventana.windowHandle();
+    const QPoint desde = enVentana(*slider, QPoint(slider->width() / 2, medio));
+    moverA(ventana, desde);
+    QTest::mousePress(w, Qt::LeftButton, {}, desde);
+    QTest::mouseMove(w, desde + QPoint(slider->width() / 8, 0));
+    QTest::mouseMove(w, desde + QPoint(slider->width() / 4, 0));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, desde + QPoint(slider->width() / 4, 0));
+    testsupport::entregarEventos();
+    const int arrastrado = slider->value();
+    const double posicion = v.secciones.seccionPosicion;
+    ASSERT_TRUE(slider->hasFocus());
+
+    // The pointer one notch below the slider, the wheel turned up to go back up the sidebar:
+    // the slider comes under the pointer and the pane goes on scrolling.
+    const QPoint abajo = enVentana(*slider, QPoint(slider->width() / 2, medio + paso));
+    moverA(ventana, abajo);
+    bool pasoBajoElPuntero = false;
+    for (int notch = 0; notch < 3; ++notch) {
+        SCOPED_TRACE(notch);
+        pasoBajoElPuntero = pasoBajoElPuntero || bajoElPuntero(ventana, abajo, *slider);
+        const int antes = barra->value();
+        ruedaEn(ventana, abajo, 120);
+        EXPECT_LT(barra->value(), antes);
+        EXPECT_EQ(slider->value(), arrastrado);
+        EXPECT_EQ(v.secciones.seccionPosicion, posicion);
+    }
+    EXPECT_TRUE(pasoBajoElPuntero);
 }

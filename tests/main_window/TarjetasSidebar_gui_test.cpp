@@ -1,6 +1,8 @@
-// The sidebar cards: order and titles, long cards shown once styled, the timeline summary and
-// launcher, the model row menu.
+// The sidebar cards: order and titles, long cards shown once styled, whole at the sidebar's
+// narrowest, the timeline summary and launcher, the model row menu.
 
+#include "app/TemaVisual.h"
+#include "clash/Interferencia.h"
 #include "comments/ui/FilasComentarios.h"
 #include "main_window/ContentView.h"
 #include "main_window/sidebar/Sidebar.h"
@@ -8,13 +10,18 @@
 #include "main_window/sidebar/TarjetaSeccion.h"
 #include "platform/SystemColors.h"
 #include "support/Buscar.h"
+#include "support/CajaEnVentana.h"
 #include "support/Esperar.h"
+#include "support/TextosCortados.h"
 #include "timeline/TimeLinerStore.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,6 +116,86 @@ TEST(TarjetasSidebar, ALongCardKeepsItsRowsOnShowUntilTheLatestStateIsStyledWhol
     EXPECT_EQ(tagsVisibles(v), tags("C-", 110));
     testsupport::entregarEventos();
     EXPECT_EQ(filasComentario(v), 110);
+}
+
+TEST(TarjetasSidebar, AtItsNarrowestTheSidebarShowsEveryCardWhole)
+{
+    const QPalette paleta = QApplication::palette();
+    aplicarTemaVisual(*qApp);  // the program's style and fonts: what the widths are made of
+    ContentView v;
+    v.resize(1440, 900);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    // Every card with what it shows at its widest, names as long as real ones.
+    const QString largo = QStringLiteral("IFC-apconstructie_dakkapellen_platdak_noordgevel_rev07.ifc");
+    testsupport::agregarCaja(v, "IfcWall/Muro", {0, 0, 0}, {2, 1, 3});
+    v.modificarEspecialidades([&](auto& tabla) {
+        EspecialidadBIM& arq = tabla.at(QStringLiteral("ARQ"));
+        arq.nombre = QStringLiteral("Arquitectura y paisajismo del conjunto habitacional");
+        ModeloVinculado m;
+        m.nombre = largo;
+        m.nodo = arq.nodoRaiz->children().front();
+        arq.modelos.push_back(m);
+    });
+    v.federacion.fileNameBase = largo;
+    v.federacion.fileNameNuevo = largo;
+    v.federacion.modeloBase = scene::Node::make();
+    AnalisisInterferencias analisis;
+    analisis.nombre = QStringLiteral("Estructura vs Instalaciones sanitarias y climatización, nivel 3");
+    analisis.fecha = QDateTime::currentDateTime();
+    v.clashes.historialAnalisis.push_back(analisis);
+    v.secciones.seccionActiva = true;
+    v.secciones.seccionModoProfundidad = 1;
+    SeccionGuardada guardada;
+    guardada.nombre = QStringLiteral("Corte longitudinal por el eje de la escalera principal");
+    v.secciones.seccionesGuardadas.push_back(guardada);
+    ComentarioMarkup c;
+    c.tag = QStringLiteral("Revisión");
+    c.autor = QStringLiteral("Coordinación BIM");
+    c.descripcion = largo;
+    v.markup.comentarios.push_back(c);
+    v.timeLinerStore()->modificar([](TimeLinerConfig& config) { config.paquetes = {paquete(NivelAWP::iwp, 0.5)}; });
+    v.refrescar();
+    testsupport::entregarEventos();
+
+    // The splitter between the sidebar and the 3D view dragged fully to the left.
+    auto* columnas = v.findChild<QSplitter*>();
+    ASSERT_NE(columnas, nullptr);
+    QWidget* asa = columnas->handle(1);
+    const QPoint medio(asa->width() / 2, asa->height() / 2);
+    QTest::mousePress(asa, Qt::LeftButton, {}, medio);
+    QTest::mouseMove(asa, medio - QPoint(v.width(), 0));
+    QTest::mouseRelease(asa, Qt::LeftButton, {}, medio - QPoint(v.width(), 0));
+    testsupport::entregarEventos();
+    ASSERT_EQ(v.sidebar()->width(), v.sidebar()->minimumWidth());
+
+    auto* desplazable = v.sidebar()->findChild<QScrollArea*>();
+    ASSERT_NE(desplazable, nullptr);
+    const QWidget* vista = desplazable->viewport();
+    EXPECT_LE(desplazable->widget()->width(), vista->width());
+    const QList<TarjetaSeccion*> tarjetas = v.sidebar()->findChildren<TarjetaSeccion*>();
+    ASSERT_EQ(tarjetas.size(), 7);
+    for (TarjetaSeccion* tarjeta : tarjetas) {
+        SCOPED_TRACE(tarjeta->titulo().value_or(QStringLiteral("<sin título>")).toStdString());
+        // Titles, switches, buttons and icons inside the column as far as it shows.
+        QList<QWidget*> partes = tarjeta->findChildren<QWidget*>();
+        partes.prepend(tarjeta);
+        QStringList fuera;
+        for (QWidget* w : partes) {
+            const QRect r(w->mapTo(vista, QPoint(0, 0)), w->size());
+            if (w->isVisible() && (r.left() < 0 || r.right() >= vista->width()))
+                fuera << QStringLiteral("%1 %2: %3..%4")
+                             .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                             .arg(r.left())
+                             .arg(r.right());
+        }
+        EXPECT_TRUE(fuera.isEmpty()) << "visible 0.." << vista->width() - 1 << ": " << fuera.join(", ").toStdString();
+        // Fixed texts whole; names the user or the files bring end in "…".
+        const auto cortados = testsupport::textosCortados(
+            *tarjeta, {"nombreEspecialidad", "nombreModelo", "archivoBASE", "archivoNUEVO", "nombreSeccionGuardada"});
+        EXPECT_TRUE(cortados.empty()) << testsupport::describir(cortados).toStdString();
+    }
+    QApplication::setPalette(paleta);
 }
 
 TEST(TarjetasSidebar, TimelineSummaryAveragesIwpProgress)

@@ -1,6 +1,7 @@
 #include "main_window/comparacion/PanelComparacion.h"
 
 #include "main_window/ContentView.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 
@@ -43,12 +44,9 @@ QWidget* filaSlot(ContentView& vista, const QString& slot, const QString& etique
     auto* titulo = new QLabel(etiqueta, fila);
     titulo->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;").arg(kSecundario));
     textos->addWidget(titulo);
-    auto* nombre = new QLabel(fila);
+    // One line: a long file name ends in "…" before the buttons, whole in the tooltip.
+    auto* nombre = new platform::ElidedLabel(archivo, fila);
     nombre->setObjectName(QStringLiteral("archivo") + slot);
-    nombre->setTextFormat(Qt::PlainText);
-    nombre->setText(archivo);
-    nombre->setToolTip(archivo);
-    nombre->setMinimumWidth(40);
     nombre->setStyleSheet(QStringLiteral("font-family: 'DejaVu Sans Mono', monospace; font-size: 12px; color: %1;")
                               .arg(cargado ? QStringLiteral("white") : kSecundario));
     textos->addWidget(nombre);

@@ -4,6 +4,7 @@
 #include "main_window/sidebar/PanelesServicios.h"
 
 #include "main_window/ContentView.h"
+#include "platform/ElidedLabel.h"
 #include "platform/NumberFormat.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
@@ -178,8 +179,12 @@ QWidget* filaGuardada(ContentView& vista, const SeccionGuardada& s, QWidget* pad
                                           platform::systemColor(platform::SystemColor::yellow))
                          .pixmap(12, 12));
     h->addWidget(icono);
-    auto* nombre = texto(s.nombre, 13, fila);
-    nombre->setMinimumWidth(40);
+    // A long name ends in "…" before the buttons, whole in the tooltip.
+    auto* nombre = new platform::ElidedLabel(s.nombre, fila);
+    nombre->setObjectName(QStringLiteral("nombreSeccionGuardada"));
+    QFont f = nombre->font();
+    f.setPixelSize(13);
+    nombre->setFont(f);
     h->addWidget(nombre, 1);
     const auto boton = [&](const QString& simbolo, const QString& ayuda, const QString& objeto) {
         auto* b = new QToolButton(fila);

@@ -29,6 +29,8 @@ namespace {
 constexpr qsizetype kFilasDeUnaVez = 40;
 // How long one turn of the event loop may style such a card for.
 constexpr qint64 kTurnoEstiloNs = 8'000'000;
+// The sidebar is never narrower than this, whatever its cards need.
+constexpr int kAnchoMinimo = 290;
 
 QWidget* botonQTO(ContentView& vista)
 {
@@ -50,7 +52,7 @@ QWidget* botonQTO(ContentView& vista)
 Sidebar::Sidebar(ContentView& vista, QWidget* parent) : QWidget(parent), vista_(vista)
 {
     setObjectName(QStringLiteral("Sidebar"));
-    setMinimumWidth(290);
+    setMinimumWidth(kAnchoMinimo);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#Sidebar { background: #1c1c1f; } #Sidebar QLabel { color: white; }"));
     auto* col = new QVBoxLayout(this);
@@ -97,6 +99,24 @@ Sidebar::Sidebar(ContentView& vista, QWidget* parent) : QWidget(parent), vista_(
             [v](QWidget* padre) { return new TarjetaTimeLiner(*v, padre); });
     columna->addStretch(1);
     desplazable_->setWidget(tarjetas);
+    tarjetas->installEventFilter(this);
+    ajustarAnchoMinimo();
+}
+
+bool Sidebar::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::LayoutRequest && objeto == desplazable_->widget())
+        ajustarAnchoMinimo();
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void Sidebar::ajustarAnchoMinimo()
+{
+    // The column does not scroll sideways: the splitter stops where the widest card still shows
+    // whole, its fixed titles and buttons included (what varies shrinks and elides).
+    const int necesario = desplazable_->widget()->minimumSizeHint().width()
+                          + desplazable_->verticalScrollBar()->sizeHint().width() + 2 * desplazable_->frameWidth();
+    setMinimumWidth(std::max(kAnchoMinimo, necesario));
 }
 
 void Sidebar::refrescar()

@@ -45,7 +45,12 @@ public:
     // top first when it is taller than the column).
     void mostrarTarjeta(TarjetaSidebar cual);
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
+    // Never narrower than what the cards need: the column does not scroll sideways.
+    void ajustarAnchoMinimo();
     void desplazarHasta(const QWidget& marco);
     struct Tarjeta;
     // One turn's part of a long card's building and styling; the last one shows it.

@@ -138,7 +138,8 @@ QWidget* TarjetaFederacion::bloqueEspecialidad(const QString& key, const Especia
     auto* icono = new QLabel(cabecera);
     icono->setPixmap(platform::symbolPixmap(esp.icono, 14, colorNombre));
     fila->addWidget(icono);
-    auto* nombre = new QLabel(esp.nombre, cabecera);
+    // A long name the user gave ends in "…" before the link button.
+    auto* nombre = new platform::ElidedLabel(esp.nombre, cabecera);
     nombre->setObjectName(QStringLiteral("nombreEspecialidad"));
     nombre->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(colorCss(colorNombre)));
     fila->addWidget(nombre, 1);
