@@ -188,6 +188,8 @@ int ContentView::restaurarProyecto(ProyectoQUELVA documento, const std::optional
     marcarSinCambios(HuellaDiferida::calcularAparte(proyectoDesdeEstado(estadoAplicacion())));
     emit especialidadesCambiadas();
     refrescar();
+    if (sidebar_)
+        sidebar_->olvidarProyectoAnterior();
     return generacion;
 }
 
