@@ -59,6 +59,14 @@ QStringList tagsVisibles(ContentView& v)
     return t;
 }
 
+// The window shown at a size that lays the sidebar out as a user sees it.
+bool enPantalla(ContentView& v)
+{
+    v.resize(1440, 900);
+    v.show();
+    return QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue);
+}
+
 // The names of the analysis headers on show, top to bottom.
 QStringList analisisVisibles(ContentView& v)
 {
@@ -122,9 +130,7 @@ TEST(TarjetasSidebar, SevenCardsInOrderAndOnlyTheTakeOffCardUntitled)
 TEST(TarjetasSidebar, ALongCardKeepsItsRowsOnShowUntilTheLatestStateIsStyledWhole)
 {
     ContentView v;
-    v.resize(1440, 900);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    ASSERT_TRUE(enPantalla(v));
     // A few rows go in at once.
     v.markup.comentarios = comentarios(3, "A-");
     v.refrescar();
@@ -150,9 +156,7 @@ TEST(TarjetasSidebar, ALongCardKeepsItsRowsOnShowUntilTheLatestStateIsStyledWhol
 TEST(TarjetasSidebar, OnceAnotherProjectIsInNothingOfTheOneBeforeShowsOrTakesAPress)
 {
     ContentView v;
-    v.resize(1440, 900);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    ASSERT_TRUE(enPantalla(v));
     v.restaurarProyecto(proyecto("A-", 175, 55), std::nullopt);
     ESPERAR_QUE(tagsVisibles(v).size() == 175 && analisisVisibles(v).size() == 55);
 
@@ -194,9 +198,7 @@ TEST(TarjetasSidebar, OnceAnotherProjectIsInNothingOfTheOneBeforeShowsOrTakesAPr
 TEST(TarjetasSidebar, TheMinusOfACommentTheProjectNoLongerHasAsksNothing)
 {
     ContentView v;
-    v.resize(1440, 900);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    ASSERT_TRUE(enPantalla(v));
     v.markup.comentarios = comentarios(120, "A-");
     v.refrescar();
     ESPERAR_QUE(tagsVisibles(v).size() == 120);
