@@ -195,7 +195,8 @@ private:
     void presentarAlerta(QPointer<QMessageBox>& ranura, const QString& titulo, const QString& mensaje,
                          const QString& confirmar, bool destructivo, std::function<void()> alConfirmar,
                          std::function<void()> alCerrar);
-    // Every confirmation asked or shown is dropped unanswered: nothing it asked about is changed.
+    // The delete and comparison confirmations, asked or on show, are dropped unanswered: nothing
+    // they asked about changes.
     void descartarConfirmaciones();
     void presentarSelectorArchivo();
     void presentarSelectorGuardado();
