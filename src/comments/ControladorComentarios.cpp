@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quelva {
 
 ControladorComentarios::ControladorComentarios(EstadoMarkup& estado, Servicios servicios, QObject* parent)
@@ -158,6 +160,10 @@ void ControladorComentarios::cerrarDetalle()
 
 void ControladorComentarios::pedirEliminar(const QUuid& id)
 {
+    // A row still on show for a comment the project no longer has asks nothing.
+    if (std::none_of(estado_.comentarios.begin(), estado_.comentarios.end(),
+                     [&](const ComentarioMarkup& c) { return c.id == id; }))
+        return;
     estado_.comentarioPendElim = id;
     emit estadoCambiado();
 }

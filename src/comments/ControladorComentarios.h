@@ -48,6 +48,7 @@ public:
 
     void verDetalle(const ComentarioMarkup& c);
     void cerrarDetalle();
+    // Asks to delete the comment with that id, when the project has it.
     void pedirEliminar(const QUuid& id);
     // Opens a new report window on a copy of today's comments.
     QWidget* abrirReporteComentarios();

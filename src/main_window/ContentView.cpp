@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include <utility>
+
 namespace quelva {
 
 ContentView::ContentView(QWidget* parent) : QWidget(parent)
@@ -254,6 +256,23 @@ void ContentView::presentarAlerta(QPointer<QMessageBox>& ranura, const QString& 
     ranura = alerta;
     platform::keepAlertTitleWhole(*alerta);
     alerta->open();
+}
+
+void ContentView::descartarConfirmaciones()
+{
+    modelosVinculados.modeloPendienteEliminar.reset();
+    comparacion.confirmarLimpiarTRELM = false;
+    comparacion.trelmSlotPendienteCargar.reset();
+    secciones.seccionPendienteEliminar.reset();
+    markup.comentarioPendElim.reset();
+    clashes.analisisPendienteEliminar.reset();
+    // Closed without its confirm button, each acts on nothing; its slot is free at once for the
+    // next question, before the closed one is deleted.
+    for (QPointer<QMessageBox>* ranura : {&alertaEliminarModelo_, &alertaLimpiarTRELM_, &alertaCargarSlot_,
+                                          &alertaEliminarSeccion_, &alertaEliminarComentario_,
+                                          &alertaEliminarAnalisis_})
+        if (QMessageBox* alerta = std::exchange(*ranura, nullptr))
+            alerta->reject();
 }
 
 void ContentView::presentarSelectorArchivo()

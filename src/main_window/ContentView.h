@@ -195,6 +195,9 @@ private:
     void presentarAlerta(QPointer<QMessageBox>& ranura, const QString& titulo, const QString& mensaje,
                          const QString& confirmar, bool destructivo, std::function<void()> alConfirmar,
                          std::function<void()> alCerrar);
+    // The delete and comparison confirmations, asked or on show, are dropped unanswered: nothing
+    // they asked about changes.
+    void descartarConfirmaciones();
     void presentarSelectorArchivo();
     void presentarSelectorGuardado();
     void presentarSelectorAbrirProyecto();

@@ -1,4 +1,5 @@
-// The confirmations of the main window, answered with their confirm button: what each one changes.
+// The confirmations of the main window, answered with their confirm button: what each one changes,
+// and that none asked in one project outlives the opening of another.
 
 #include "clash/Resaltado.h"
 #include "main_window/ContentView.h"
@@ -157,4 +158,63 @@ TEST(ConfirmacionesVentana, ConfirmingChangesWhatEachAlertSays)
         ESPERAR_QUE(alertaVisible() == nullptr);
         c.comprobar(v);
     }
+}
+
+// A confirmation asked in one project, shown or not yet, when another project opens: here the same
+// file reopened, so the same ids and indices. It is dropped; answered anyway, it would delete in
+// the project now open.
+TEST(ConfirmacionesVentana, AnotherProjectOpeningDropsTheQuestionsAboutTheOneBefore)
+{
+    ProyectoQUELVA documento;
+    documento.comentarios = std::vector<ComentarioMarkup>(3);
+    documento.secciones = std::vector<SeccionGuardada>(2);
+    for (const char* nombre : {"Primero", "Segundo", "Tercero"}) {
+        AnalisisGuardado a;
+        a.id = QUuid::createUuid();
+        a.nombre = QString::fromUtf8(nombre);
+        documento.historialAnalisis.push_back(a);
+    }
+    const std::pair<const char*, std::function<void(ContentView&)>> pedidos[] = {
+        {"a comment", [](ContentView& v) { v.markup.comentarioPendElim = v.markup.comentarios.at(1).id; }},
+        {"an analysis", [](ContentView& v) { v.clashes.analisisPendienteEliminar = 1; }},
+        {"a section",
+         [](ContentView& v) { v.secciones.seccionPendienteEliminar = v.secciones.seccionesGuardadas.at(0).id; }},
+        {"a model",
+         [](ContentView& v) {
+             v.modelosVinculados.modeloPendienteEliminar = DireccionModelo{"ARQ", QUuid::createUuid(), "muros.ifc"};
+         }},
+    };
+    const auto ids = [](const auto& lista) {
+        QStringList t;
+        for (const auto& x : lista)
+            t << x.id.toString();
+        return t;
+    };
+
+    for (const auto& [que, pedir] : pedidos)
+        for (const bool mostrada : {true, false}) {
+            SCOPED_TRACE(std::string(que) + (mostrada ? ", its alert up" : ", its alert not shown yet"));
+            ContentView v;
+            v.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+            v.restaurarProyecto(documento, std::nullopt);
+            pedir(v);
+            if (mostrada) {
+                v.refrescar();
+                ESPERAR_QUE(alertaVisible() != nullptr);
+            }
+            v.restaurarProyecto(documento, std::nullopt);
+            EXPECT_EQ(alertaVisible(), nullptr);
+            if (QMessageBox* alerta = alertaVisible()) {
+                QTest::mouseClick(alerta->findChild<QPushButton*>("botonConfirmar"), Qt::LeftButton);
+                ESPERAR_QUE(alertaVisible() == nullptr);
+            }
+            testsupport::entregarEventos();
+            EXPECT_EQ(ids(v.markup.comentarios), ids(*documento.comentarios));
+            EXPECT_EQ(ids(v.clashes.historialAnalisis), ids(documento.historialAnalisis));
+            EXPECT_EQ(ids(v.secciones.seccionesGuardadas), ids(*documento.secciones));
+            EXPECT_FALSE(v.markup.comentarioPendElim || v.clashes.analisisPendienteEliminar ||
+                         v.secciones.seccionPendienteEliminar || v.modelosVinculados.modeloPendienteEliminar);
+            EXPECT_EQ(v.dialogoActivo(), nullptr);
+        }
 }

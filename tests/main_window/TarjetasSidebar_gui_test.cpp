@@ -1,10 +1,12 @@
-// The sidebar cards: order and titles, long cards shown once styled, whole at the sidebar's
-// narrowest, the timeline summary and launcher, the model row menu.
+// The sidebar cards: order and titles, long cards shown once styled and never with the rows of
+// the project before, whole at the sidebar's narrowest, the timeline summary and launcher, the
+// model row menu.
 
 #include "app/TemaVisual.h"
 #include "clash/Interferencia.h"
 #include "comments/ui/FilasComentarios.h"
 #include "main_window/ContentView.h"
+#include "main_window/interferencias/CabeceraAnalisis.h"
 #include "main_window/sidebar/Sidebar.h"
 #include "main_window/sidebar/TarjetaFederacion.h"
 #include "main_window/sidebar/TarjetaSeccion.h"
@@ -65,6 +67,46 @@ QStringList tagsVisibles(ContentView& v)
     return t;
 }
 
+// The window shown at a size that lays the sidebar out as a user sees it.
+bool enPantalla(ContentView& v)
+{
+    v.resize(1440, 900);
+    v.show();
+    return QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue);
+}
+
+// The names of the analysis headers on show, top to bottom.
+QStringList analisisVisibles(ContentView& v)
+{
+    QStringList n;
+    for (CabeceraAnalisis* c : v.sidebar()->findChildren<CabeceraAnalisis*>())
+        if (c->isVisible())
+            n << c->nombre();
+    return n;
+}
+
+FilasComentarios* filasVisibles(ContentView& v)
+{
+    for (FilasComentarios* filas : v.sidebar()->findChildren<FilasComentarios*>())
+        if (filas->isVisible())
+            return filas;
+    return nullptr;
+}
+
+// A project whose comment tags and analysis names are `prefijo` and their number.
+ProyectoQUELVA proyecto(const QString& prefijo, int cuantosComentarios, int cuantosAnalisis)
+{
+    ProyectoQUELVA p;
+    p.comentarios = comentarios(cuantosComentarios, prefijo);
+    for (const QString& nombre : tags(prefijo, cuantosAnalisis)) {
+        AnalisisGuardado a;
+        a.id = QUuid::createUuid();
+        a.nombre = nombre;
+        p.historialAnalisis.push_back(a);
+    }
+    return p;
+}
+
 // Comment rows in the sidebar, shown or not.
 int filasComentario(ContentView& v)
 {
@@ -96,9 +138,7 @@ TEST(TarjetasSidebar, SevenCardsInOrderAndOnlyTheTakeOffCardUntitled)
 TEST(TarjetasSidebar, ALongCardKeepsItsRowsOnShowUntilTheLatestStateIsStyledWhole)
 {
     ContentView v;
-    v.resize(1440, 900);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    ASSERT_TRUE(enPantalla(v));
     // A few rows go in at once.
     v.markup.comentarios = comentarios(3, "A-");
     v.refrescar();
@@ -196,6 +236,69 @@ TEST(TarjetasSidebar, AtItsNarrowestTheSidebarShowsEveryCardWhole)
         EXPECT_TRUE(cortados.empty()) << testsupport::describir(cortados).toStdString();
     }
     QApplication::setPalette(paleta);
+}
+
+// Another project opens while the long cards show a big one: from the moment its state is in,
+// they show nothing of the project before, and a press where its rows were acts on nothing, until
+// the new rows are shown.
+TEST(TarjetasSidebar, OnceAnotherProjectIsInNothingOfTheOneBeforeShowsOrTakesAPress)
+{
+    ContentView v;
+    ASSERT_TRUE(enPantalla(v));
+    v.restaurarProyecto(proyecto("A-", 175, 55), std::nullopt);
+    ESPERAR_QUE(tagsVisibles(v).size() == 175 && analisisVisibles(v).size() == 55);
+
+    // Where a comment's minus and an analysis header are in the column.
+    auto* columna = v.sidebar()->findChild<QWidget*>("tarjetasSidebar");
+    ASSERT_TRUE(columna);
+    FilasComentarios* filas = filasVisibles(v);
+    ASSERT_TRUE(filas);
+    CabeceraAnalisis* cabecera = nullptr;
+    for (CabeceraAnalisis* c : v.sidebar()->findChildren<CabeceraAnalisis*>())
+        if (c->isVisible() && c->nombre() == "A-3")
+            cabecera = c;
+    ASSERT_TRUE(cabecera);
+    const QPoint puntos[] = {filas->mapTo(columna, filas->rectParte(3, FilasComentarios::Parte::eliminar).center()),
+                             cabecera->mapTo(columna, cabecera->rect().center())};
+
+    // No turn of the event loop between the new state and the checks.
+    v.restaurarProyecto(proyecto("B-", 170, 50), std::nullopt);
+    EXPECT_TRUE(tagsVisibles(v).filter("A-").isEmpty());
+    EXPECT_TRUE(analisisVisibles(v).filter("A-").isEmpty());
+    for (const QPoint& punto : puntos) {
+        QWidget* aqui = columna->childAt(punto);
+        if (!aqui)
+            aqui = columna;
+        QTest::mouseClick(aqui, Qt::LeftButton, {}, aqui->mapFrom(columna, punto));
+    }
+    EXPECT_FALSE(v.markup.comentarioPendElim);
+    EXPECT_TRUE(v.clashes.analisisExpandidos.isEmpty());
+    EXPECT_EQ(v.dialogoActivo(), nullptr);
+
+    ESPERAR_QUE(tagsVisibles(v).size() == 170 && analisisVisibles(v).size() == 50);
+    EXPECT_EQ(tagsVisibles(v), tags("B-", 170));
+    EXPECT_EQ(analisisVisibles(v), tags("B-", 50));
+    EXPECT_EQ(v.markup.comentarios.size(), 170u);
+}
+
+// Rows still on show while a long card is rebuilt: the minus of a comment already deleted asks
+// nothing.
+TEST(TarjetasSidebar, TheMinusOfACommentTheProjectNoLongerHasAsksNothing)
+{
+    ContentView v;
+    ASSERT_TRUE(enPantalla(v));
+    v.markup.comentarios = comentarios(120, "A-");
+    v.refrescar();
+    ESPERAR_QUE(tagsVisibles(v).size() == 120);
+    FilasComentarios* filas = filasVisibles(v);
+    ASSERT_TRUE(filas);
+
+    v.eliminarComentario(v.markup.comentarios.at(5).id);
+    v.refrescar();
+    ASSERT_EQ(tagsVisibles(v), tags("A-", 120));
+    QTest::mouseClick(filas, Qt::LeftButton, {}, filas->rectParte(5, FilasComentarios::Parte::eliminar).center());
+    EXPECT_FALSE(v.markup.comentarioPendElim);
+    EXPECT_EQ(v.dialogoActivo(), nullptr);
 }
 
 TEST(TarjetasSidebar, TimelineSummaryAveragesIwpProgress)

@@ -177,6 +177,9 @@ int ContentView::restaurarProyecto(ProyectoQUELVA documento, const std::optional
         // The selected element belongs to a model that is going away. The window is refreshed
         // once the new project is in, not for the old one on its way out.
         seleccionarNodo(nullptr);
+        // What a confirmation asks about is in the project going away: answered later, it would
+        // act on this one, which may hold the same ids (the same file reopened).
+        descartarConfirmaciones();
         generacion =
             quelva::restaurarProyecto(estado, *federacionControlador_, servicios, std::move(documento), carpetaBase);
     }
@@ -185,6 +188,8 @@ int ContentView::restaurarProyecto(ProyectoQUELVA documento, const std::optional
     marcarSinCambios(HuellaDiferida::calcularAparte(proyectoDesdeEstado(estadoAplicacion())));
     emit especialidadesCambiadas();
     refrescar();
+    if (sidebar_)
+        sidebar_->olvidarProyectoAnterior();
     return generacion;
 }
 

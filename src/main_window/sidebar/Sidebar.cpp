@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,6 +46,14 @@ QWidget* botonQTO(ContentView& vista)
                                         "QPushButton:hover { color: #9fd0ff; }"));
     QObject::connect(boton, &QPushButton::clicked, &vista, [v = &vista] { v->abrirQTO(); });
     return boton;
+}
+
+QWidget* cargando(QWidget* padre)
+{
+    auto* aviso = new QLabel(QStringLiteral("Cargando…"), padre);
+    aviso->setObjectName(QStringLiteral("cargandoTarjeta"));
+    aviso->setStyleSheet(QStringLiteral("color: rgba(235,235,245,140); font-size: 11px;"));
+    return aviso;
 }
 
 }  // namespace
@@ -147,6 +156,13 @@ void Sidebar::refrescarTarjetas(TarjetasSidebar tarjetas)
         connect(t.turno, &QTimer::timeout, this, [this, n] { prepararPorPartes(n); });
         t.turno->start(0);
     }
+}
+
+void Sidebar::olvidarProyectoAnterior()
+{
+    for (Tarjeta& t : tarjetas_)
+        if (t.turno)
+            t.marco->cambiarContenido(cargando(t.marco));
 }
 
 void Sidebar::prepararPorPartes(std::size_t tarjeta)

@@ -41,6 +41,10 @@ public:
     // built on a later turn of the event loop and styled a few rows per turn, and shown whole
     // once styled; until then it shows what it showed.
     void refrescarTarjetas(TarjetasSidebar tarjetas);
+    // The state now belongs to another project: a long card still being built stops showing the
+    // rows of the project before at once (their buttons would act on this one), and shows
+    // "Cargando…" until its new rows are shown.
+    void olvidarProyectoAnterior();
     // Scrolls the column, once it is laid out again, as little as brings the card into view (its
     // top first when it is taller than the column).
     void mostrarTarjeta(TarjetaSidebar cual);
