@@ -265,6 +265,8 @@ void SceneView::pollSceneChanges()
     const std::size_t signature = sceneSignature(scene_.get(), pointOfView_.get());
     if (signature != lastSignature_)
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
+    else if (renderer_ && renderer_->preparationReady())
+        update();  // a model prepared in the background comes in
 }
 
 void SceneView::initializeGL()
@@ -301,7 +303,12 @@ void SceneView::paintGL()
     const QColor under = palette().color(QPalette::Window);
     request.underlay = {under.redF(), under.greenF(), under.blueF(), 1.0};
     request.shadowCentre = cameraTarget_;
+    // A large model shown for the first time is prepared off this thread and uploaded over the
+    // next frames, so that the window keeps answering; a snapshot waits for all of it.
+    request.complete = fullQuality_;
     renderer_->render(request, defaultFramebufferObject());
+    if (renderer_->preparationReady())
+        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
     // One frame in flight: the next one starts from what the user did meanwhile, never behind
     // frames queued in the driver.
     if (QOpenGLContext* ctx = QOpenGLContext::currentContext())

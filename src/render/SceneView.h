@@ -27,7 +27,8 @@ struct FrameStats;
 //
 // Changes made to the shown scene (nodes, transforms, materials, lights, camera) are noticed on
 // their own (the view compares a fingerprint of the scene about 30 times a second) and redrawn;
-// update() redraws at once.
+// update() redraws at once. A large model that comes into the scene is prepared off the GUI
+// thread: the frames meanwhile show what is ready, and the model appears when it is.
 class SceneView : public QOpenGLWidget {
     Q_OBJECT
 
