@@ -11,6 +11,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
+#include <QThread>
+#include <QThreadPool>
 #include <QVector2D>
 #include <QtDebug>
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include <cstring>
 #include <deque>
 #include <future>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -51,8 +52,11 @@ constexpr double kMaxWeldPixelsAtRest = 0.35;
 constexpr int kChunkIndices = 3 * 24000;  // triangles per merged draw call, about
 // Frames that may leave items out prepare more than this off the GUI thread: a model linked for
 // the first time would otherwise hold the window for as long as its packing or merging takes.
-constexpr std::size_t kBackgroundVertices = 200'000;    // of new meshes, in one frame
-constexpr std::size_t kBackgroundMergeIndices = 600'000;  // of one merged group
+constexpr std::size_t kBackgroundVertices = 200'000;   // of new meshes, in one frame
+constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
+// Indices of one merged group at most, unless a single element has more: its buffers stay
+// well within what a frame uploads.
+constexpr std::size_t kPartIndices = 300'000;
 constexpr std::size_t kUploadBytesPerFrame = SceneRenderer::kUploadBytesPerFrame;
 // Vertices and indices of the meshes that share one set of buffers: half a frame's upload.
 constexpr std::size_t kPageBytes = kUploadBytesPerFrame / 2;
@@ -251,7 +255,8 @@ struct PackedPage {
 // the first time brings thousands of small meshes, and a set of GL objects for each cost more
 // than the frame. Reads only what a geometry never changes after it is made (its sources,
 // elements and bounds), so it may run on any thread.
-std::vector<PackedPage> packPages(const std::vector<scene::GeometryPtr>& fresh, const std::atomic<bool>* cancelled)
+std::vector<PackedPage> packPages(const std::vector<scene::GeometryPtr>& fresh, size_t maxParts,
+                                  const std::atomic<bool>* cancelled)
 {
     std::vector<std::shared_ptr<const PackedMesh>> packed(fresh.size());
     std::vector<scene::Box> bounds(fresh.size());
@@ -261,7 +266,7 @@ std::vector<PackedPage> packPages(const std::vector<scene::GeometryPtr>& fresh, 
             bounds[i] = fresh[i]->localBounds();
         }
     };
-    const size_t parts = std::clamp<size_t>(fresh.size() / 1024, 1, 4);
+    const size_t parts = std::clamp<size_t>(fresh.size() / 1024, 1, maxParts);
     std::vector<std::future<void>> others;
     for (size_t k = 1; k < parts; ++k)
         others.push_back(std::async(std::launch::async | std::launch::deferred,
@@ -299,20 +304,32 @@ std::vector<PackedPage> packPages(const std::vector<scene::GeometryPtr>& fresh, 
     return pages;
 }
 
-// Runs `work` on a thread of its own. Unlike std::async's, the future does not wait for the
-// work when it is dropped: a renderer going away never waits for a merge it no longer needs.
+// Few threads of their own: a model cut into dozens of parts must not leave the GUI thread a
+// small share of the processors while they merge.
+QThreadPool& backgroundPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 2));
+        return p;
+    }();
+    return *pool;
+}
+
+// Runs `work` on that pool. Unlike std::async's, the future does not wait for the work when it
+// is dropped: a renderer going away never waits for a merge it no longer needs.
 template <class T, class F>
 std::future<T> inBackground(F work)
 {
-    std::promise<T> promise;
-    std::future<T> result = promise.get_future();
-    std::thread([promise = std::move(promise), work = std::move(work)]() mutable {
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    backgroundPool().start([promise, work = std::move(work)]() mutable {
         try {
-            promise.set_value(work());
+            promise->set_value(work());
         } catch (...) {
-            promise.set_exception(std::current_exception());
+            promise->set_exception(std::current_exception());
         }
-    }).detach();
+    });
     return result;
 }
 
@@ -360,6 +377,7 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
     std::unordered_map<const scene::DrawnImage*, TextureEntry> drawnImages;
     std::uint64_t frame = 0;
     std::uint64_t uploads = 0;
+    DrawList drawList;  // the last frame's
 
     // Preparation of large scenes off this thread. Geometries in a pack job or in a page not yet
     // uploaded are in `inPreparation`; the jobs hold them alive.
@@ -371,12 +389,11 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
         std::future<MergedMesh> mesh;
     };
     std::unordered_map<std::size_t, MergeJob> mergeJobs;  // by look
-    // A merged mesh going up in slices, into buffers of its own until it replaces the group's.
+    // A merged mesh waiting for its frame to go up.
     struct GroupUpload {
         std::size_t key = 0, signature = 0;
         MergedMesh mesh;
-        GLuint vao = 0, vbo = 0, ebo = 0;
-        std::size_t floatsDone = 0, indicesDone = 0;
+        std::size_t bytes() const { return (mesh.vertices.size() + mesh.indices.size()) * 4; }
     };
     std::deque<GroupUpload> groupUploads;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -425,8 +442,6 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
         *cancelled = true;
         if (!usable)
             return;
-        for (GroupUpload& u : groupUploads)
-            deleteBuffers(u.vao, u.vbo, u.ebo);
         for (auto& [key, m] : meshes)
             deleteMesh(m);
         for (auto& [key, e] : groups)
@@ -616,7 +631,7 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
 
     void uploadMeshes(const std::vector<scene::GeometryPtr>& fresh, FrameStats& stats)
     {
-        for (PackedPage& page : packPages(fresh, nullptr))
+        for (PackedPage& page : packPages(fresh, 4, nullptr))
             uploadPage(page, stats);
     }
 
@@ -625,7 +640,7 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
         for (const scene::GeometryPtr& geometry : fresh)
             inPreparation.insert(geometry.get());
         packJobs.push_back(inBackground<std::vector<PackedPage>>(
-            [fresh = std::move(fresh), cancelled = cancelled] { return packPages(fresh, cancelled.get()); }));
+            [fresh = std::move(fresh), cancelled = cancelled] { return packPages(fresh, 1, cancelled.get()); }));
     }
 
     void startMerging(std::size_t key, std::size_t signature, std::vector<MergeMember> members,
@@ -679,49 +694,15 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
             uploadPage(pagesToUpload.front(), stats);
             pagesToUpload.pop_front();
         }
-        while (!groupUploads.empty() && spent < budget) {
+        while (!groupUploads.empty() && (spent == 0 || spent + groupUploads.front().bytes() <= budget)) {
             GroupUpload& u = groupUploads.front();
-            const MergedMesh& mm = u.mesh;
-            if (!u.vao) {
-                std::vector<float> noVertices;
-                std::vector<std::uint32_t> noIndices;
-                uploadBuffers(u.vao, u.vbo, u.ebo, noVertices, noIndices);
-                glBindBuffer(GL_COPY_WRITE_BUFFER, u.vbo);
-                glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(mm.vertices.size() * sizeof(float)), nullptr,
-                             GL_STATIC_DRAW);
-                glBindBuffer(GL_COPY_WRITE_BUFFER, u.ebo);
-                glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(mm.indices.size() * sizeof(std::uint32_t)), nullptr,
-                             GL_STATIC_DRAW);
-            }
-            const std::size_t floats = std::min(mm.vertices.size() - u.floatsDone, std::max<std::size_t>((budget - spent) / 4, 1));
-            if (floats > 0) {
-                glBindBuffer(GL_COPY_WRITE_BUFFER, u.vbo);
-                glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(u.floatsDone * sizeof(float)),
-                                GLsizeiptr(floats * sizeof(float)), mm.vertices.data() + u.floatsDone);
-                u.floatsDone += floats;
-                spent += floats * 4;
-                stats.bytesUploaded += floats * 4;
-            }
-            const std::size_t indices =
-                spent >= budget ? 0 : std::min(mm.indices.size() - u.indicesDone, (budget - spent) / 4);
-            if (indices > 0) {
-                glBindBuffer(GL_COPY_WRITE_BUFFER, u.ebo);
-                glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(u.indicesDone * sizeof(std::uint32_t)),
-                                GLsizeiptr(indices * sizeof(std::uint32_t)), mm.indices.data() + u.indicesDone);
-                u.indicesDone += indices;
-                spent += indices * 4;
-                stats.bytesUploaded += indices * 4;
-            }
-            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-            if (u.floatsDone < mm.vertices.size() || u.indicesDone < mm.indices.size())
-                break;
+            spent += std::max<std::size_t>(u.bytes(), 1);
+            stats.bytesUploaded += u.bytes();
             GroupEntry& ge = groups[u.key];
             if (ge.vao)
                 deleteBuffers(ge.vao, ge.vbo, ge.ebo);
-            ge.vao = u.vao;
-            ge.vbo = u.vbo;
-            ge.ebo = u.ebo;
-            ge.origin = mm.origin;
+            uploadBuffers(ge.vao, ge.vbo, ge.ebo, u.mesh.vertices, u.mesh.indices);
+            ge.origin = u.mesh.origin;
             ge.chunks = std::move(u.mesh.chunks);
             ge.signature = u.signature;
             ge.serial = ++uploads;
@@ -857,6 +838,21 @@ bool SceneRenderer::preparing() const
 {
     return !d->packJobs.empty() || !d->pagesToUpload.empty() || !d->mergeJobs.empty() || !d->groupUploads.empty();
 }
+PreparationStep SceneRenderer::advancePreparation()
+{
+    Impl& g = *d;
+    if (!g.usable)
+        return {};
+    const bool meshesBefore = !g.packJobs.empty() || !g.pagesToUpload.empty();
+    const bool groupsBefore = !g.mergeJobs.empty() || !g.groupUploads.empty();
+    FrameStats stats;
+    g.collectPrepared(false);
+    g.uploadPrepared(kUploadBytesPerFrame, stats);
+    const bool meshesUp = meshesBefore && g.packJobs.empty() && g.pagesToUpload.empty();
+    const bool groupsUp = groupsBefore && g.mergeJobs.empty() && g.groupUploads.empty();
+    return {stats.bytesUploaded, stats.meshesUploaded, stats.groupsBuilt, meshesUp || groupsUp};
+}
+
 bool SceneRenderer::preparationReady() const
 {
     return !d->pagesToUpload.empty() || !d->groupUploads.empty() ||
@@ -898,13 +894,18 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
 
     const scene::Node* pov = request.pointOfView;
     const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    DrawList list;
+    // Kept from frame to frame: a model of a hundred thousand elements fills megabytes of it,
+    // which would otherwise be fresh memory, page by page, every frame.
+    DrawList& list = g.drawList;
+    list.items.clear();
+    list.lights.clear();
     Mat4 cameraWorld, view;
     if (drawScene) {
         cameraWorld = pov->worldTransform();
         view = cameraWorld.inverse();
         const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(targetSize.height());
-        list = collectDrawList(*request.scene->rootNode(), DrawView{cameraWorld, pov->camera->fieldOfView, viewHeight});
+        collectDrawList(*request.scene->rootNode(), DrawView{cameraWorld, pov->camera->fieldOfView, viewHeight},
+                        list);
     }
 
     // Lights.
@@ -1026,7 +1027,12 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         std::size_t indices = 0;
         std::size_t memberCount = 0;
     };
-    std::unordered_map<std::size_t, FrameGroup> frameGroups;
+    std::unordered_map<std::size_t, FrameGroup> frameGroups;  // by look and part
+    struct OpenPart {
+        std::size_t part = 0;
+        std::size_t indices = 0;
+    };
+    std::unordered_map<std::size_t, OpenPart> openParts;  // by look
     for (size_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         const MeshEntry* m = itemMeshes[i];
@@ -1062,7 +1068,18 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             const scene::Material& mat = materialOf(*item.geometry, e);
             if (!mergeable(mat))
                 continue;
-            FrameGroup& fg = frameGroups[lookKey(mat, item.renderingOrder, e.lines)];
+            // A look that a whole large model shares is cut into parts, in the scene's order:
+            // each merges on a thread of its own and its buffers go up within one frame.
+            const std::size_t look = lookKey(mat, item.renderingOrder, e.lines);
+            OpenPart& open = openParts[look];
+            if (open.indices > 0 && open.indices + size_t(e.indexCount) > kPartIndices) {
+                ++open.part;
+                open.indices = 0;
+            }
+            open.indices += size_t(e.indexCount);
+            std::size_t key = look;
+            mixKey(key, open.part);
+            FrameGroup& fg = frameGroups[key];
             fg.material = &mat;
             fg.renderingOrder = item.renderingOrder;
             fg.members.push_back({m->cpu.get(), int(k), placed[i], world});
@@ -1084,9 +1101,9 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     const bool meshesWaiting = std::find(waiting.begin(), waiting.end(), 1) != waiting.end();
     {
         // Groups to merge again: the merging only reads the packed meshes, each on a thread.
-        // Large ones, in a frame that may leave them out, merge in the background (once every
-        // mesh is up, so that a model is not merged again for each page) and keep drawing their
-        // former buffers meanwhile, if they have any.
+        // In a frame that may leave them out, large ones merge in the background, and none
+        // merges before every mesh is up (a model half up would be merged again for each page);
+        // meanwhile they draw their former buffers, if they have any.
         std::vector<std::pair<FrameGroup*, GroupEntry*>> stale;
         for (auto& [key, fg] : frameGroups) {
             fg.memberCount = fg.members.size();
@@ -1097,7 +1114,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                 continue;
             if (g.mergePending(key))
                 continue;
-            if (request.complete || fg.indices < kBackgroundMergeIndices) {
+            if (request.complete || (fg.indices < kBackgroundMergeIndices && !meshesWaiting)) {
                 stale.push_back({&fg, &ge});
             } else if (!meshesWaiting) {
                 std::vector<std::shared_ptr<const PackedMesh>> keep;

@@ -54,6 +54,15 @@ struct FrameStats {
     std::size_t bytesUploaded = 0;  // of what was prepared off the GUI thread
 };
 
+// What one step of the preparation between frames did.
+struct PreparationStep {
+    std::size_t bytesUploaded = 0;
+    int meshesUploaded = 0;
+    int groupsBuilt = 0;
+    // Every new mesh is up (a frame starts merging them) or every merge is (a frame shows them).
+    bool frameNeeded = false;
+};
+
 // Draws scenes with OpenGL 3.3 core into framebuffers of one context. A scene without any light
 // is drawn unlit (every material as constant), so that it is never just black. Must be created, used and
 // destroyed with that context current. GPU meshes are kept per geometry object, those uploaded in
@@ -82,6 +91,9 @@ public:
     // frame to take up (polling these is cheap).
     bool preparing() const;
     bool preparationReady() const;
+    // Takes up what is ready and uploads one frame's share of it, without drawing (the context
+    // current).
+    PreparationStep advancePreparation();
 
 private:
     struct Impl;

@@ -266,7 +266,23 @@ void SceneView::pollSceneChanges()
     if (signature != lastSignature_)
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
     else if (renderer_ && renderer_->preparationReady())
-        update();  // a model prepared in the background comes in
+        advancePreparation();
+}
+
+// A frame walks the whole scene, which for a model of a hundred thousand elements takes longer
+// than the window may wait: the prepared meshes go up between frames, a step per event, and a
+// frame is drawn only once they are all up (to merge them) and once the merged ones are.
+void SceneView::advancePreparation()
+{
+    if (!renderer_ || !renderer_->preparationReady() || !context())
+        return;
+    makeCurrent();
+    const bool drawNow = renderer_->advancePreparation().frameNeeded;
+    doneCurrent();
+    if (drawNow)
+        update();
+    else if (renderer_->preparationReady())
+        QTimer::singleShot(0, this, &SceneView::advancePreparation);
 }
 
 void SceneView::initializeGL()
@@ -308,7 +324,7 @@ void SceneView::paintGL()
     request.complete = fullQuality_;
     renderer_->render(request, defaultFramebufferObject());
     if (renderer_->preparationReady())
-        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+        QTimer::singleShot(0, this, &SceneView::advancePreparation);
     // One frame in flight: the next one starts from what the user did meanwhile, never behind
     // frames queued in the driver.
     if (QOpenGLContext* ctx = QOpenGLContext::currentContext())

@@ -136,6 +136,7 @@ private:
     void noteMotion();
     void noteCameraMotion();
     void pollSceneChanges();
+    void advancePreparation();
     void releaseGL();
 
     scene::ScenePtr scene_;
