@@ -203,6 +203,31 @@ struct MeshEntry {
     std::shared_ptr<const PackedMesh> cpu;  // kept for merging with other meshes
 };
 
+// The elements of one frame that look the same, to be merged (in parts of a look, see kPartIndices).
+struct FrameGroup {
+    const scene::Material* material = nullptr;
+    int renderingOrder = 0;
+    std::vector<MergeMember> members;
+    std::vector<const std::shared_ptr<const PackedMesh>*> owners;  // of each member's mesh
+    std::vector<size_t> elements;  // flat element index of each member
+    std::vector<size_t> items;     // draw item of each member
+    std::size_t signature = 0;
+    std::size_t indices = 0;
+    std::size_t memberCount = 0;
+
+    // Empty for the next frame, keeping the memory.
+    void clear()
+    {
+        members.clear();
+        owners.clear();
+        elements.clear();
+        items.clear();
+        material = nullptr;
+        renderingOrder = 0;
+        signature = indices = memberCount = 0;
+    }
+};
+
 // Elements of many nodes that look the same, drawn from one buffer.
 struct GroupEntry {
     std::size_t signature = 0;  // of its members and their placements
@@ -378,6 +403,15 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
     std::uint64_t frame = 0;
     std::uint64_t uploads = 0;
     DrawList drawList;  // the last frame's
+    // The per-item arrays of a frame, kept for the same reason.
+    struct Scratch {
+        std::vector<const MeshEntry*> itemMeshes;
+        std::vector<char> waiting, casts, merged;
+        std::vector<Mat4> placed, transforms, modelViews;
+        std::vector<size_t> elementBase;
+        std::vector<Batch> batches;
+    } scratch;
+    std::unordered_map<std::size_t, FrameGroup> frameGroups;
 
     // Preparation of large scenes off this thread. Geometries in a pack job or in a page not yet
     // uploaded are in `inPreparation`; the jobs hold them alive.
@@ -947,10 +981,15 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     // does not draw the shadow map again.
     // A frame that may leave items out takes new meshes and merges of any size off this thread
     // and uploads what is ready in slices; one that may not prepares everything now.
-    std::vector<const MeshEntry*> itemMeshes(list.items.size(), nullptr);
-    std::vector<char> waiting(list.items.size(), 0);  // left out of this frame, not ready yet
-    std::vector<Mat4> placed(list.items.size());  // world transform of the packed positions
-    std::vector<char> casts(list.items.size(), 0);
+    Impl::Scratch& scratch = g.scratch;
+    auto& itemMeshes = scratch.itemMeshes;
+    itemMeshes.assign(list.items.size(), nullptr);
+    auto& waiting = scratch.waiting;  // left out of this frame, not ready yet
+    waiting.assign(list.items.size(), 0);
+    auto& placed = scratch.placed;  // world transform of the packed positions
+    placed.resize(list.items.size());
+    auto& casts = scratch.casts;
+    casts.assign(list.items.size(), 0);
     std::size_t casterKey = 0;
     scene::Box casterBounds;
     bool haveCasters = false;
@@ -1012,22 +1051,22 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     // Settled, opaque, untextured surfaces that look the same are drawn merged: a few draw calls
     // for a whole model instead of one per element, which is what a software rasteriser needs.
     // A node that moved in the last frames stays on its own until it settles.
-    std::vector<size_t> elementBase(list.items.size() + 1, 0);
+    auto& elementBase = scratch.elementBase;
+    elementBase.assign(list.items.size() + 1, 0);
     for (size_t i = 0; i < list.items.size(); ++i)
         elementBase[i + 1] = elementBase[i] + (itemMeshes[i] ? itemMeshes[i]->elements.size() : 0);
-    std::vector<char> merged(elementBase.back(), 0);
-    struct FrameGroup {
-        const scene::Material* material = nullptr;
-        int renderingOrder = 0;
-        std::vector<MergeMember> members;
-        std::vector<const std::shared_ptr<const PackedMesh>*> owners;  // of each member's mesh
-        std::vector<size_t> elements;  // flat element index of each member
-        std::vector<size_t> items;     // draw item of each member
-        std::size_t signature = 0;
-        std::size_t indices = 0;
-        std::size_t memberCount = 0;
-    };
-    std::unordered_map<std::size_t, FrameGroup> frameGroups;  // by look and part
+    auto& merged = scratch.merged;
+    merged.assign(elementBase.back(), 0);
+    // Groups of the last frame are emptied, keeping their memory; those it left empty go.
+    auto& frameGroups = g.frameGroups;  // by look and part
+    for (auto it = frameGroups.begin(); it != frameGroups.end();) {
+        if (it->second.memberCount == 0) {
+            it = frameGroups.erase(it);
+        } else {
+            it->second.clear();
+            ++it;
+        }
+    }
     struct OpenPart {
         std::size_t part = 0;
         std::size_t indices = 0;
@@ -1324,13 +1363,15 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                 gpuProjection.m[c][2] = 0.5 * (projection.m[c][3] - projection.m[c][2]);
         const Vec3 eye = cameraWorld.translationPart();
 
-        std::vector<Batch> batches;
-        batches.reserve(list.items.size());
+        auto& batches = scratch.batches;
+        batches.clear();
         // Placements: the items', then the merged groups'.
-        std::vector<Mat4> transforms = placed;
+        auto& transforms = scratch.transforms;
+        transforms.assign(placed.begin(), placed.end());
         for (const DrawnGroup& dg : drawnGroups)
             transforms.push_back(dg.placed);
-        std::vector<Mat4> modelViews(transforms.size());
+        auto& modelViews = scratch.modelViews;
+        modelViews.resize(transforms.size());
         // Pixels per scene unit at depth 1, for the coarser chunks drawn while moving.
         const double pixelsAtUnitDepth =
             double(size.height()) / (2.0 * std::tan(scene::degToRad(pov->camera->fieldOfView) / 2));
