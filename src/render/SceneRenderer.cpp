@@ -57,6 +57,8 @@ constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
 // Indices of one merged group at most, unless a single element has more: its buffers stay
 // well within what a frame uploads.
 constexpr std::size_t kPartIndices = 300'000;
+// Members of a group still merging that are drawn on their own meanwhile, at most.
+constexpr std::size_t kSeparateMembers = 2048;
 constexpr std::size_t kUploadBytesPerFrame = SceneRenderer::kUploadBytesPerFrame;
 // Vertices and indices of the meshes that share one set of buffers: half a frame's upload.
 constexpr std::size_t kPageBytes = kUploadBytesPerFrame / 2;
@@ -422,7 +424,7 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
         std::size_t signature = 0;
         std::future<MergedMesh> mesh;
     };
-    std::unordered_map<std::size_t, MergeJob> mergeJobs;  // by look
+    std::unordered_map<std::size_t, MergeJob> mergeJobs;  // by look and part
     // A merged mesh waiting for its frame to go up.
     struct GroupUpload {
         std::size_t key = 0, signature = 0;
@@ -1186,10 +1188,12 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             continue;  // nothing to gain
         GroupEntry& ge = g.groups[key];
         ge.lastUsed = g.frame;
+        if (!ge.vao && fg.memberCount <= kSeparateMembers)
+            continue;  // not merged yet: few enough to draw on their own meanwhile
         for (size_t e : fg.elements)
             merged[e] = 1;
         if (!ge.vao) {
-            // Its merge is not ready and there is nothing older to show.
+            // Not merged yet, nothing older to show, and too many to draw on their own.
             for (size_t i : fg.items)
                 waiting[i] = 1;
             continue;

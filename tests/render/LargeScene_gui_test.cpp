@@ -11,7 +11,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,40 +20,17 @@ using scene::Vec3;
 
 namespace {
 
-constexpr int kColumns = 1200;
-constexpr int kSides = 125;
-
-// A column of 2 x kSides vertices: 1,200 of them are too much to pack and merge within a frame.
-scene::GeometryPtr column(double height)
-{
-    std::vector<scene::Vec3f> points, normals;
-    std::vector<std::int32_t> indices;
-    for (int i = 0; i < kSides; ++i) {
-        const double a = 2 * scene::kPi * i / kSides;
-        const float c = float(std::cos(a)), s = float(std::sin(a));
-        for (float z : {0.f, float(height)}) {
-            points.push_back({0.3f * c, 0.3f * s, z});
-            normals.push_back({c, s, 0});
-        }
-    }
-    for (int i = 0; i < kSides; ++i) {
-        const int j = (i + 1) % kSides;
-        indices.insert(indices.end(), {2 * i, 2 * j, 2 * j + 1, 2 * i, 2 * j + 1, 2 * i + 1});
-        indices.insert(indices.end(), {0, 2 * j, 2 * i, 1, 2 * i + 1, 2 * j + 1});
-    }
-    auto g = scene::makeTriangleGeometry(points, indices, normals);
-    auto m = scene::makeMaterial();
-    m->diffuse.contents = Color{0.6, 0.6, 0.6, 1};
-    m->lightingModel = scene::LightingModel::Phong;
-    g->materials = {m};
-    return g;
-}
+// A model of small boxes that all look the same: too many to pack and merge within a frame. Its
+// look is merged in parts, the last one small enough to be drawn box by box while it merges.
+constexpr int kBoxes = 18000;
+constexpr int kRow = 150;
 
 scene::NodePtr model()
 {
     auto container = scene::Node::make();
-    for (int i = 0; i < kColumns; ++i)
-        container->addChild(node(column(1 + (i % 7) * 0.3), {double(i % 40), double(i / 40), 0}));
+    for (int i = 0; i < kBoxes; ++i)
+        container->addChild(node(box(0.5, 0.5, 0.5 + (i % 7) * 0.2, Color{0.6, 0.6, 0.6, 1}, scene::LightingModel::Phong),
+                                 {double(i % kRow), double(i / kRow), 0}));
     return container;
 }
 
@@ -62,18 +38,17 @@ void frame(render::SceneView& view, const scene::ScenePtr& scene)
 {
     view.resize(320, 240);
     view.setScene(scene);
-    view.pointOfView()->position = {-15, -20, 25};
-    view.pointOfView()->lookAt({20, 15, 0}, {0, 0, 1});
+    view.pointOfView()->position = {-40, -60, 90};
+    view.pointOfView()->lookAt({75, 60, 0}, {0, 0, 1});
     view.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&view, testsupport::kLimiteCuelgue));
 }
-
 
 scene::ScenePtr litScene()
 {
     auto scene = scene::makeScene();
     scene->background.contents = Color{0.9, 0.9, 0.95, 1};
-    scene->rootNode()->addChild(directionalLight({0.4, 0.5, -0.8}, 800, true, 80));
+    scene->rootNode()->addChild(directionalLight({0.4, 0.5, -0.8}, 800, true, 200));
     scene->rootNode()->addChild(ambientLight(300));
     return scene;
 }
@@ -125,18 +100,18 @@ struct OffscreenGl {
 TEST(SceneRenderer, ALargeModelIsPreparedInTheBackgroundAndUploadedInBoundedSteps)
 {
     auto scene = litScene();
-    auto eye = camera({-15, -20, 25}, {20, 15, 0});
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
     scene->rootNode()->addChild(eye);
     scene->rootNode()->addChild(model());
     OffscreenGl gl;
 
     const render::FrameStats first = gl.frame(*scene, *eye, false);
-    EXPECT_EQ(first.itemsWaiting, kColumns);
+    EXPECT_EQ(first.itemsWaiting, kBoxes);
     EXPECT_EQ(first.meshesUploaded, 0);  // nothing of it packed in the frame itself
     EXPECT_TRUE(gl.renderer->preparing());
 
-    int steps = 0, meshes = 0, groups = 0, frames = 0;
-    render::FrameStats last = first;
+    int steps = 0, meshes = 0, groups = 0;
+    std::vector<render::FrameStats> frames;
     while (gl.renderer->preparing()) {
         ASSERT_TRUE(testsupport::esperarQue([&] { return gl.renderer->preparationReady(); }));
         const render::PreparationStep step = gl.renderer->advancePreparation();
@@ -145,17 +120,19 @@ TEST(SceneRenderer, ALargeModelIsPreparedInTheBackgroundAndUploadedInBoundedStep
         meshes += step.meshesUploaded;
         groups += step.groupsBuilt;
         if (step.frameNeeded) {
-            last = gl.frame(*scene, *eye, false);
-            ++frames;
-            EXPECT_EQ(last.meshesUploaded, 0);
+            frames.push_back(gl.frame(*scene, *eye, false));
+            EXPECT_EQ(frames.back().meshesUploaded, 0);
         }
     }
-    EXPECT_EQ(meshes, kColumns);
+    EXPECT_EQ(meshes, kBoxes);
     EXPECT_GE(groups, 2);  // the model's look is merged in parts
     EXPECT_GE(steps, 3);
-    EXPECT_EQ(frames, 2);  // one starts the merging, one shows the model
-    EXPECT_EQ(last.itemsWaiting, 0);
-    EXPECT_EQ(last.groupsBuilt, 0);
+    ASSERT_EQ(frames.size(), 2u);  // one starts the merging, one shows the model
+    // While the look merges, its small last part is drawn box by box and the rest waits.
+    EXPECT_GT(frames[0].itemsWaiting, 0);
+    EXPECT_LT(frames[0].itemsWaiting, kBoxes);
+    EXPECT_EQ(frames[1].itemsWaiting, 0);
+    EXPECT_EQ(frames[1].groupsBuilt, 0);
     const QImage prepared = gl.target->toImage();
 
     OffscreenGl direct;
@@ -182,7 +159,7 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
     scene->rootNode()->addChild(model());
     view.update();
     ESPERAR_QUE(!frames.empty() && frames.back().itemsWaiting == 0);
-    EXPECT_EQ(frames.front().itemsWaiting, kColumns);
+    EXPECT_EQ(frames.front().itemsWaiting, kBoxes);
 
     render::SceneView direct;
     frame(direct, scene);
