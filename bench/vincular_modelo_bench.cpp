@@ -8,11 +8,13 @@
 // opening, slabs): 25 gives about 30,000 products, 120 about 144,000. The IFC files are written
 // once into the temporary folder and kept for later runs.
 //
-// Counters: pausaTrasOverlay_ms, the longest pause from the processing overlay going to the
-// model drawn; pausa_ms, the longest from the link to the model drawn (the conversion runs in the
-// background meanwhile); overlayADibujado_s and conversion_s, the times to those moments;
-// pausaDespues_ms, the longest pause in the two seconds after (the camera flies to the model).
+// The model is drawn at the first frame that leaves nothing of the scene out. Counters:
+// pausaTrasOverlay_ms, the longest pause from the processing overlay going to the model drawn;
+// pausa_ms, the longest from the link to the model drawn (the conversion runs in the background
+// meanwhile); conversion_s and overlayADibujado_s, the times from the link to the overlay going
+// and from there to the model drawn; pausaDespues_ms, the longest pause in the two seconds after.
 
+#include "Esperar.h"
 #include "ModeloIFC.h"
 
 #include "app/QUELVAApp.h"
@@ -26,7 +28,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMainWindow>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,19 +108,6 @@ protected:
     }
 };
 
-template <class F>
-bool esperarHasta(F hecho, int limiteMs)
-{
-    QElapsedTimer guardia;
-    guardia.start();
-    while (!hecho()) {
-        if (guardia.elapsed() > limiteMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 void BM_VincularModeloGrandeVentana(benchmark::State& state)
 {
     const int plantas = int(state.range(0));
@@ -131,7 +120,7 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
         app.ventanaPrincipal()->show();
         ContentView& vista = *app.contentView();
         render::SceneView& vista3D = *vista.columnaViewport()->vista3D();
-        esperarHasta([] { return false; }, 1000);  // the window settles
+        bench::esperar([] { return false; }, 1000);  // the window settles
 
         Sello sello;
         AlOcultar overlay;
@@ -146,12 +135,12 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
         const qint64 inicio = sello.ahora();
         vista.federacion.seleccionActual = QStringLiteral("EST");
         vista.seleccionarArchivoIFC({ruta});
-        if (!esperarHasta([&] { return dibujado.has_value(); }, 900'000)) {
+        if (!bench::esperar([&] { return dibujado.has_value(); }, 900'000)) {
             state.SkipWithError("the model was not drawn");
             return;
         }
         const qint64 fin = *dibujado;
-        esperarHasta([] { return false; }, 2000);
+        bench::esperar([] { return false; }, 2000);
         pausa = sello.pausaMaxMs(inicio, fin);
         pausaTrasOverlay = sello.pausaMaxMs(*overlay.momento, fin);
         pausaDespues = sello.pausaMaxMs(fin, fin + 2'000'000'000);
@@ -160,7 +149,7 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
         state.SetIterationTime(double(fin - inicio) / 1e9);
         vista.desvincularTodos(QStringLiteral("EST"));
         platform::BackgroundQueue::waitForIdle();
-        esperarHasta([] { return false; }, 500);
+        bench::esperar([] { return false; }, 500);
     }
     state.counters["pausa_ms"] = pausa;
     state.counters["pausaTrasOverlay_ms"] = pausaTrasOverlay;

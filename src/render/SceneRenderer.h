@@ -31,8 +31,9 @@ struct FrameRequest {
     // Below 1 multisampling is off.
     double renderScale = 1.0;
     // Everything in the scene is drawn, whatever it takes to prepare. A frame that may leave
-    // items out (false) prepares large new meshes and merges on other threads and uploads them
-    // over the next frames, drawing meanwhile what is ready (FrameStats::itemsWaiting).
+    // items out (false) packs large new meshes and merges large groups on other threads; what
+    // they finish goes up in bounded steps (in later frames or SceneRenderer::advancePreparation)
+    // and the frames meanwhile draw what is ready (FrameStats::itemsWaiting).
     bool complete = true;
     // Centre of the area the shadow map covers; the centre of the scene's bounds when absent or
     // when it lies more than half that area away from the scene's bounds.

@@ -87,7 +87,8 @@ public:
     void setMultisampling(int samples);
     int multisampling() const { return samples_; }
 
-    // The current frame (drawn now if needed) at the widget's device-pixel size.
+    // The current frame (drawn now if needed) at the widget's device-pixel size, with all of the
+    // scene in it: a model still being prepared is finished first.
     QImage snapshot();
 
     // Frames while the camera or the scene keeps changing are drawn cheaply (no multisampling on
