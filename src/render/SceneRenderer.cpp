@@ -1029,25 +1029,6 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         for (const PackedElement& e : m->elements)
             if (!e.lines && materialOf(*item.geometry, e).writesToDepthBuffer)
                 casts[i] = 1;
-        if (!casts[i])
-            continue;
-        mixHash(casterKey, double(m->serial));
-        for (const auto& col : placed[i].m)
-            for (double v : col)
-                mixHash(casterKey, v);
-        for (const Vec3& c : corners(m->bounds)) {
-            const Vec3 w = placed[i].transformPoint(c);
-            if (!scene::isFinite(w))
-                continue;
-            if (!haveCasters) {
-                casterBounds = {w, w};
-                haveCasters = true;
-            }
-            casterBounds.min = {std::min(casterBounds.min.x, w.x), std::min(casterBounds.min.y, w.y),
-                                std::min(casterBounds.min.z, w.z)};
-            casterBounds.max = {std::max(casterBounds.max.x, w.x), std::max(casterBounds.max.y, w.y),
-                                std::max(casterBounds.max.z, w.z)};
-        }
     }
 
     // Settled, opaque, untextured surfaces that look the same are drawn merged: a few draw calls
@@ -1200,6 +1181,31 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         }
         drawnGroups.push_back({&ge, fg.material, fg.renderingOrder, Mat4::translation(ge.origin)});
         mixHash(casterKey, double(ge.serial));
+    }
+    // What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        if (waiting[i])
+            casts[i] = 0;
+        if (!casts[i])
+            continue;
+        const MeshEntry* m = itemMeshes[i];
+        mixHash(casterKey, double(m->serial));
+        for (const auto& col : placed[i].m)
+            for (double v : col)
+                mixHash(casterKey, v);
+        for (const Vec3& c : corners(m->bounds)) {
+            const Vec3 w = placed[i].transformPoint(c);
+            if (!scene::isFinite(w))
+                continue;
+            if (!haveCasters) {
+                casterBounds = {w, w};
+                haveCasters = true;
+            }
+            casterBounds.min = {std::min(casterBounds.min.x, w.x), std::min(casterBounds.min.y, w.y),
+                                std::min(casterBounds.min.z, w.z)};
+            casterBounds.max = {std::max(casterBounds.max.x, w.x), std::max(casterBounds.max.y, w.y),
+                                std::max(casterBounds.max.z, w.z)};
+        }
     }
 
     // Shadow map, drawn again only when the casters, the light or the covered area change.
