@@ -141,6 +141,9 @@ std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QStr
         normalizarMateriales(n);
         return false;
     });
+    // Every geometry measures its bounds here, off the GUI thread, and keeps them: the floor and
+    // the framing ask for the model's box as soon as it is placed.
+    nodo->boundingBox();
     return nodo;
 }
 

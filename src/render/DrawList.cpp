@@ -139,8 +139,13 @@ scene::Vec3 LightItem::direction() const
 DrawList collectDrawList(const scene::Node& root, const DrawView& view)
 {
     DrawList out;
-    collect(root, scene::Mat4::identity(), 1.0, false, view, out);
+    collectDrawList(root, view, out);
     return out;
+}
+
+void collectDrawList(const scene::Node& root, const DrawView& view, DrawList& out)
+{
+    collect(root, scene::Mat4::identity(), 1.0, false, view, out);
 }
 
 double unitsPerPoint(const DrawView& view, const scene::Vec3& world)

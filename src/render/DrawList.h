@@ -41,6 +41,8 @@ struct DrawView {
 
 // Walks the tree under `root`, skipping hidden nodes and their subtrees.
 DrawList collectDrawList(const scene::Node& root, const DrawView& view);
+// The same appended to `out`, whose memory is reused.
+void collectDrawList(const scene::Node& root, const DrawView& view, DrawList& out);
 inline DrawList collectDrawList(const scene::Node& root, const scene::Mat4& cameraWorld)
 {
     return collectDrawList(root, DrawView{cameraWorld});

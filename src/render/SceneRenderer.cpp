@@ -11,12 +11,17 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
+#include <QThread>
+#include <QThreadPool>
 #include <QVector2D>
 #include <QtDebug>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,6 +50,18 @@ constexpr double kMaxLightSum = 0.88;
 constexpr double kMaxWeldPixelsMoving = 1.0;
 constexpr double kMaxWeldPixelsAtRest = 0.35;
 constexpr int kChunkIndices = 3 * 24000;  // triangles per merged draw call, about
+// Frames that may leave items out prepare more than this off the GUI thread: a model linked for
+// the first time would otherwise hold the window for as long as its packing or merging takes.
+constexpr std::size_t kBackgroundVertices = 200'000;   // of new meshes, in one frame
+constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
+// Indices of one merged group at most, unless a single element has more: its buffers stay
+// well within what a frame uploads.
+constexpr std::size_t kPartIndices = 300'000;
+// Members of a group still merging that are drawn on their own meanwhile, at most.
+constexpr std::size_t kSeparateMembers = 2048;
+constexpr std::size_t kUploadBytesPerFrame = SceneRenderer::kUploadBytesPerFrame;
+// Vertices and indices of the meshes that share one set of buffers: half a frame's upload.
+constexpr std::size_t kPageBytes = kUploadBytesPerFrame / 2;
 
 using ClipControlFn = void (*)(GLenum, GLenum);
 
@@ -188,6 +205,31 @@ struct MeshEntry {
     std::shared_ptr<const PackedMesh> cpu;  // kept for merging with other meshes
 };
 
+// The elements of one frame that look the same, to be merged (in parts of a look, see kPartIndices).
+struct FrameGroup {
+    const scene::Material* material = nullptr;
+    int renderingOrder = 0;
+    std::vector<MergeMember> members;
+    std::vector<const std::shared_ptr<const PackedMesh>*> owners;  // of each member's mesh
+    std::vector<size_t> elements;  // flat element index of each member
+    std::vector<size_t> items;     // draw item of each member
+    std::size_t signature = 0;
+    std::size_t indices = 0;
+    std::size_t memberCount = 0;
+
+    // Empty for the next frame, keeping the memory.
+    void clear()
+    {
+        members.clear();
+        owners.clear();
+        elements.clear();
+        items.clear();
+        material = nullptr;
+        renderingOrder = 0;
+        signature = indices = memberCount = 0;
+    }
+};
+
 // Elements of many nodes that look the same, drawn from one buffer.
 struct GroupEntry {
     std::size_t signature = 0;  // of its members and their placements
@@ -195,6 +237,7 @@ struct GroupEntry {
     scene::Vec3 origin;
     std::vector<MergedChunk> chunks;
     std::uint64_t lastUsed = 0;
+    std::uint64_t serial = 0;  // unique per upload: what the shadow map was drawn with
 };
 
 // When a node's placement last changed, so that nodes on the move stay out of merged buffers.
@@ -224,6 +267,104 @@ struct Batch {
     bool transparent = false;
     double distance = 0;
 };
+
+// Meshes packed together for one set of buffers, built off the GL thread.
+struct PackedPage {
+    std::vector<scene::GeometryPtr> geometries;
+    std::vector<std::shared_ptr<const PackedMesh>> meshes;
+    std::vector<scene::Box> bounds;  // of each geometry, in its own space
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    std::size_t bytes() const { return (vertices.size() + indices.size()) * 4; }
+};
+
+// Packs the geometries (on several threads when there are many) into pages: a model shown for
+// the first time brings thousands of small meshes, and a set of GL objects for each cost more
+// than the frame. Reads only what a geometry never changes after it is made (its sources,
+// elements and bounds), so it may run on any thread.
+std::vector<PackedPage> packPages(const std::vector<scene::GeometryPtr>& fresh, size_t maxParts,
+                                  const std::atomic<bool>* cancelled)
+{
+    std::vector<std::shared_ptr<const PackedMesh>> packed(fresh.size());
+    std::vector<scene::Box> bounds(fresh.size());
+    auto pack = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to && !(cancelled && *cancelled); ++i) {
+            packed[i] = std::make_shared<PackedMesh>(packGeometry(*fresh[i]));
+            bounds[i] = fresh[i]->localBounds();
+        }
+    };
+    const size_t parts = std::clamp<size_t>(fresh.size() / 1024, 1, maxParts);
+    std::vector<std::future<void>> others;
+    for (size_t k = 1; k < parts; ++k)
+        others.push_back(std::async(std::launch::async | std::launch::deferred,
+                                    [&, k] { pack(fresh.size() * k / parts, fresh.size() * (k + 1) / parts); }));
+    pack(0, fresh.size() / parts);
+    for (std::future<void>& f : others)
+        f.get();
+    if (cancelled && *cancelled)
+        return {};
+
+    std::vector<PackedPage> pages;
+    size_t first = 0;
+    while (first < fresh.size()) {
+        size_t last = first, floats = 0, indices = 0;
+        while (last < fresh.size() &&
+               (last == first ||
+                (floats + indices + packed[last]->vertices.size() + packed[last]->indices.size()) * 4 <= kPageBytes)) {
+            floats += packed[last]->vertices.size();
+            indices += packed[last]->indices.size();
+            ++last;
+        }
+        PackedPage& page = pages.emplace_back();
+        page.vertices.reserve(floats);
+        page.indices.reserve(indices);
+        for (size_t i = first; i < last; ++i) {
+            const PackedMesh& p = *packed[i];
+            page.vertices.insert(page.vertices.end(), p.vertices.begin(), p.vertices.end());
+            page.indices.insert(page.indices.end(), p.indices.begin(), p.indices.end());
+            page.geometries.push_back(fresh[i]);
+            page.meshes.push_back(std::move(packed[i]));
+            page.bounds.push_back(bounds[i]);
+        }
+        first = last;
+    }
+    return pages;
+}
+
+// Few threads of their own: a model cut into dozens of parts must not leave the GUI thread a
+// small share of the processors while they merge.
+QThreadPool& backgroundPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 2));
+        return p;
+    }();
+    return *pool;
+}
+
+// Runs `work` on that pool. Unlike std::async's, the future does not wait for the work when it
+// is dropped: a renderer going away never waits for a merge it no longer needs.
+template <class T, class F>
+std::future<T> inBackground(F work)
+{
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    backgroundPool().start([promise, work = std::move(work)]() mutable {
+        try {
+            promise->set_value(work());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return result;
+}
+
+template <class T>
+bool isReady(const std::future<T>& f)
+{
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 }  // namespace
 
@@ -263,6 +404,35 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
     std::unordered_map<const scene::DrawnImage*, TextureEntry> drawnImages;
     std::uint64_t frame = 0;
     std::uint64_t uploads = 0;
+    DrawList drawList;  // the last frame's
+    // The per-item arrays of a frame, kept for the same reason.
+    struct Scratch {
+        std::vector<const MeshEntry*> itemMeshes;
+        std::vector<char> waiting, casts, merged;
+        std::vector<Mat4> placed, transforms, modelViews;
+        std::vector<size_t> elementBase;
+        std::vector<Batch> batches;
+    } scratch;
+    std::unordered_map<std::size_t, FrameGroup> frameGroups;
+
+    // Preparation of large scenes off this thread. Geometries in a pack job or in a page not yet
+    // uploaded are in `inPreparation`; the jobs hold them alive.
+    std::vector<std::future<std::vector<PackedPage>>> packJobs;
+    std::deque<PackedPage> pagesToUpload;
+    std::unordered_set<const scene::Geometry*> inPreparation;
+    struct MergeJob {
+        std::size_t signature = 0;
+        std::future<MergedMesh> mesh;
+    };
+    std::unordered_map<std::size_t, MergeJob> mergeJobs;  // by look and part
+    // A merged mesh waiting for its frame to go up.
+    struct GroupUpload {
+        std::size_t key = 0, signature = 0;
+        MergedMesh mesh;
+        std::size_t bytes() const { return (mesh.vertices.size() + mesh.indices.size()) * 4; }
+    };
+    std::deque<GroupUpload> groupUploads;
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 
     bool usable = false;  // an OpenGL 3.3 context with every shader built
 
@@ -305,6 +475,7 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
 
     ~Impl()
     {
+        *cancelled = true;
         if (!usable)
             return;
         for (auto& [key, m] : meshes)
@@ -448,15 +619,6 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
         glReadBuffer(GL_NONE);
     }
 
-    // A geometry's GPU mesh, uploaded first when it has none (uploadMeshes does that for many).
-    const MeshEntry* mesh(const scene::GeometryPtr& geometry, FrameStats& stats)
-    {
-        if (const MeshEntry* m = cachedMesh(geometry))
-            return m;
-        uploadMeshes({geometry}, stats);
-        return &meshes[geometry.get()];
-    }
-
     const MeshEntry* cachedMesh(const scene::GeometryPtr& geometry)
     {
         auto it = meshes.find(geometry.get());
@@ -470,61 +632,119 @@ struct SceneRenderer::Impl : QOpenGLExtraFunctions {
         return nullptr;
     }
 
-    // Packs the geometries (on several threads when there are many) and uploads them into shared
-    // buffers: a model shown for the first time brings thousands of small meshes, and a set of
-    // GL objects for each cost more than the frame.
+    void uploadPage(PackedPage& page, FrameStats& stats)
+    {
+        for (const scene::GeometryPtr& geometry : page.geometries)
+            inPreparation.erase(geometry.get());
+        // Nothing of it is shown any more (the model went while it was prepared).
+        if (std::all_of(page.geometries.begin(), page.geometries.end(),
+                        [](const scene::GeometryPtr& g) { return g.use_count() == 1; }))
+            return;
+        auto gpu = std::make_shared<MeshPage>();
+        uploadBuffers(gpu->vao, gpu->vbo, gpu->ebo, page.vertices, page.indices);
+        std::size_t floats = 0, indices = 0;
+        for (size_t i = 0; i < page.geometries.size(); ++i) {
+            const PackedMesh& p = *page.meshes[i];
+            MeshEntry e;
+            e.owner = page.geometries[i];
+            e.page = gpu;
+            e.vao = gpu->vao;
+            e.baseVertex = GLint(floats / PackedMesh::kFloatsPerVertex);
+            e.firstIndex = indices;
+            e.elements = p.elements;
+            e.serial = ++uploads;
+            e.origin = p.origin;
+            e.bounds = {page.bounds[i].min - p.origin, page.bounds[i].max - p.origin};
+            floats += p.vertices.size();
+            indices += p.indices.size();
+            e.cpu = std::move(page.meshes[i]);
+            MeshEntry& slot = meshes[page.geometries[i].get()];
+            deleteMesh(slot);
+            slot = std::move(e);
+            ++stats.meshesUploaded;
+        }
+    }
+
     void uploadMeshes(const std::vector<scene::GeometryPtr>& fresh, FrameStats& stats)
     {
-        std::vector<std::shared_ptr<PackedMesh>> packed(fresh.size());
-        auto pack = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                packed[i] = std::make_shared<PackedMesh>(packGeometry(*fresh[i]));
-        };
-        const size_t parts = std::clamp<size_t>(fresh.size() / 1024, 1, 4);
-        std::vector<std::future<void>> others;
-        for (size_t k = 1; k < parts; ++k)
-            others.push_back(std::async(std::launch::async | std::launch::deferred,
-                                        [&, k] { pack(fresh.size() * k / parts, fresh.size() * (k + 1) / parts); }));
-        pack(0, fresh.size() / parts);
-        for (std::future<void>& f : others)
-            f.get();
+        for (PackedPage& page : packPages(fresh, 4, nullptr))
+            uploadPage(page, stats);
+    }
 
-        constexpr size_t kPageFloats = size_t(4) << 20;  // 16 MB of vertices
-        size_t first = 0;
-        while (first < fresh.size()) {
-            size_t last = first, floats = 0, indices = 0;
-            while (last < fresh.size() && (last == first || floats + packed[last]->vertices.size() <= kPageFloats)) {
-                floats += packed[last]->vertices.size();
-                indices += packed[last]->indices.size();
-                ++last;
+    void startPacking(std::vector<scene::GeometryPtr> fresh)
+    {
+        for (const scene::GeometryPtr& geometry : fresh)
+            inPreparation.insert(geometry.get());
+        packJobs.push_back(inBackground<std::vector<PackedPage>>(
+            [fresh = std::move(fresh), cancelled = cancelled] { return packPages(fresh, 1, cancelled.get()); }));
+    }
+
+    void startMerging(std::size_t key, std::size_t signature, std::vector<MergeMember> members,
+                      std::vector<std::shared_ptr<const PackedMesh>> keep)
+    {
+        MergeJob& job = mergeJobs[key];
+        job.signature = signature;
+        job.mesh = inBackground<MergedMesh>([members = std::move(members), keep = std::move(keep)] {
+            return mergeMembers(members, kChunkIndices);
+        });
+    }
+
+    bool mergePending(std::size_t key) const
+    {
+        return mergeJobs.contains(key) ||
+               std::any_of(groupUploads.begin(), groupUploads.end(), [key](const GroupUpload& u) { return u.key == key; });
+    }
+
+    // Takes up what the threads have finished; with `all`, waits for every job first.
+    void collectPrepared(bool all)
+    {
+        for (auto it = packJobs.begin(); it != packJobs.end();) {
+            if (!all && !isReady(*it)) {
+                ++it;
+                continue;
             }
-            std::vector<float> vertices;
-            std::vector<std::uint32_t> allIndices;
-            vertices.reserve(floats);
-            allIndices.reserve(indices);
-            auto page = std::make_shared<MeshPage>();
-            for (size_t i = first; i < last; ++i) {
-                const PackedMesh& p = *packed[i];
-                MeshEntry e;
-                e.owner = fresh[i];
-                e.page = page;
-                e.baseVertex = GLint(vertices.size() / PackedMesh::kFloatsPerVertex);
-                e.firstIndex = allIndices.size();
-                e.elements = p.elements;
-                e.serial = ++uploads;
-                e.origin = p.origin;
-                const scene::Box b = fresh[i]->localBounds();
-                e.bounds = {b.min - p.origin, b.max - p.origin};
-                vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
-                allIndices.insert(allIndices.end(), p.indices.begin(), p.indices.end());
-                e.cpu = std::move(packed[i]);
-                meshes[fresh[i].get()] = std::move(e);
-                ++stats.meshesUploaded;
+            for (PackedPage& page : it->get())
+                pagesToUpload.push_back(std::move(page));
+            it = packJobs.erase(it);
+        }
+        for (auto it = mergeJobs.begin(); it != mergeJobs.end();) {
+            if (!all && !isReady(it->second.mesh)) {
+                ++it;
+                continue;
             }
-            uploadBuffers(page->vao, page->vbo, page->ebo, vertices, allIndices);
-            for (size_t i = first; i < last; ++i)
-                meshes[fresh[i].get()].vao = page->vao;
-            first = last;
+            GroupUpload& u = groupUploads.emplace_back();
+            u.key = it->first;
+            u.signature = it->second.signature;
+            u.mesh = it->second.mesh.get();
+            it = mergeJobs.erase(it);
+        }
+    }
+
+    // Uploads prepared pages and merged meshes, about `budget` bytes of them (at least one step).
+    void uploadPrepared(std::size_t budget, FrameStats& stats)
+    {
+        std::size_t spent = 0;
+        while (!pagesToUpload.empty() && (spent == 0 || spent + pagesToUpload.front().bytes() <= budget)) {
+            spent += std::max<std::size_t>(pagesToUpload.front().bytes(), 1);
+            stats.bytesUploaded += pagesToUpload.front().bytes();
+            uploadPage(pagesToUpload.front(), stats);
+            pagesToUpload.pop_front();
+        }
+        while (!groupUploads.empty() && (spent == 0 || spent + groupUploads.front().bytes() <= budget)) {
+            GroupUpload& u = groupUploads.front();
+            spent += std::max<std::size_t>(u.bytes(), 1);
+            stats.bytesUploaded += u.bytes();
+            GroupEntry& ge = groups[u.key];
+            if (ge.vao)
+                deleteBuffers(ge.vao, ge.vbo, ge.ebo);
+            uploadBuffers(ge.vao, ge.vbo, ge.ebo, u.mesh.vertices, u.mesh.indices);
+            ge.origin = u.mesh.origin;
+            ge.chunks = std::move(u.mesh.chunks);
+            ge.signature = u.signature;
+            ge.serial = ++uploads;
+            ge.lastUsed = frame;
+            ++stats.groupsBuilt;
+            groupUploads.pop_front();
         }
     }
 
@@ -650,6 +870,31 @@ SceneRenderer::SceneRenderer() : d(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 int SceneRenderer::cachedMeshCount() const { return int(d->meshes.size()); }
+bool SceneRenderer::preparing() const
+{
+    return !d->packJobs.empty() || !d->pagesToUpload.empty() || !d->mergeJobs.empty() || !d->groupUploads.empty();
+}
+PreparationStep SceneRenderer::advancePreparation()
+{
+    Impl& g = *d;
+    if (!g.usable)
+        return {};
+    const bool meshesBefore = !g.packJobs.empty() || !g.pagesToUpload.empty();
+    const bool groupsBefore = !g.mergeJobs.empty() || !g.groupUploads.empty();
+    FrameStats stats;
+    g.collectPrepared(false);
+    g.uploadPrepared(kUploadBytesPerFrame, stats);
+    const bool meshesUp = meshesBefore && g.packJobs.empty() && g.pagesToUpload.empty();
+    const bool groupsUp = groupsBefore && g.mergeJobs.empty() && g.groupUploads.empty();
+    return {stats.bytesUploaded, stats.meshesUploaded, stats.groupsBuilt, meshesUp || groupsUp};
+}
+
+bool SceneRenderer::preparationReady() const
+{
+    return !d->pagesToUpload.empty() || !d->groupUploads.empty() ||
+           std::any_of(d->packJobs.begin(), d->packJobs.end(), [](const auto& f) { return isReady(f); }) ||
+           std::any_of(d->mergeJobs.begin(), d->mergeJobs.end(), [](const auto& j) { return isReady(j.second.mesh); });
+}
 bool SceneRenderer::isSoftware() const { return d->software; }
 
 void SceneRenderer::render(const FrameRequest& request, unsigned target)
@@ -685,13 +930,18 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
 
     const scene::Node* pov = request.pointOfView;
     const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    DrawList list;
+    // Kept from frame to frame: a model of a hundred thousand elements fills megabytes of it,
+    // which would otherwise be fresh memory, page by page, every frame.
+    DrawList& list = g.drawList;
+    list.items.clear();
+    list.lights.clear();
     Mat4 cameraWorld, view;
     if (drawScene) {
         cameraWorld = pov->worldTransform();
         view = cameraWorld.inverse();
         const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(targetSize.height());
-        list = collectDrawList(*request.scene->rootNode(), DrawView{cameraWorld, pov->camera->fieldOfView, viewHeight});
+        collectDrawList(*request.scene->rootNode(), DrawView{cameraWorld, pov->camera->fieldOfView, viewHeight},
+                        list);
     }
 
     // Lights.
@@ -731,70 +981,85 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     // Meshes, and what casts shadows: surfaces that write depth, not turned to the camera.
     // Markers drawn over the model (hover rings, measurement lines) cast none, so moving them
     // does not draw the shadow map again.
-    std::vector<const MeshEntry*> itemMeshes(list.items.size(), nullptr);
-    std::vector<Mat4> placed(list.items.size());  // world transform of the packed positions
-    std::vector<char> casts(list.items.size(), 0);
+    // A frame that may leave items out takes new meshes and merges of any size off this thread
+    // and uploads what is ready in slices; one that may not prepares everything now.
+    Impl::Scratch& scratch = g.scratch;
+    auto& itemMeshes = scratch.itemMeshes;
+    itemMeshes.assign(list.items.size(), nullptr);
+    auto& waiting = scratch.waiting;  // left out of this frame, not ready yet
+    waiting.assign(list.items.size(), 0);
+    auto& placed = scratch.placed;  // world transform of the packed positions
+    placed.resize(list.items.size());
+    auto& casts = scratch.casts;
+    casts.assign(list.items.size(), 0);
     std::size_t casterKey = 0;
     scene::Box casterBounds;
     bool haveCasters = false;
     {
+        g.collectPrepared(request.complete);
+        g.uploadPrepared(request.complete ? std::size_t(-1) : kUploadBytesPerFrame, stats_);
         std::vector<scene::GeometryPtr> fresh;
         std::unordered_set<const scene::Geometry*> seen;
+        std::size_t freshVertices = 0;
         for (const DrawItem& item : list.items)
-            if (!g.cachedMesh(item.geometry) && seen.insert(item.geometry.get()).second)
+            if (!g.cachedMesh(item.geometry) && !g.inPreparation.contains(item.geometry.get()) &&
+                seen.insert(item.geometry.get()).second) {
                 fresh.push_back(item.geometry);
-        if (!fresh.empty())
-            g.uploadMeshes(fresh, stats_);
+                if (const scene::GeometrySource* v = item.geometry->source(scene::GeometrySource::Semantic::Vertex))
+                    freshVertices += std::size_t(std::max(v->vectorCount, 0));
+            }
+        if (!fresh.empty()) {
+            if (request.complete || freshVertices < kBackgroundVertices)
+                g.uploadMeshes(fresh, stats_);
+            else
+                g.startPacking(std::move(fresh));
+        }
     }
     for (size_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
-        const MeshEntry* m = g.mesh(item.geometry, stats_);
+        const MeshEntry* m = g.cachedMesh(item.geometry);
         itemMeshes[i] = m;
+        if (!m) {
+            waiting[i] = 1;
+            continue;
+        }
         placed[i] = item.world * Mat4::translation(m->origin);
         if (item.billboarded)
             continue;
         for (const PackedElement& e : m->elements)
             if (!e.lines && materialOf(*item.geometry, e).writesToDepthBuffer)
                 casts[i] = 1;
-        if (!casts[i])
-            continue;
-        mixHash(casterKey, double(m->serial));
-        for (const auto& col : placed[i].m)
-            for (double v : col)
-                mixHash(casterKey, v);
-        for (const Vec3& c : corners(m->bounds)) {
-            const Vec3 w = placed[i].transformPoint(c);
-            if (!scene::isFinite(w))
-                continue;
-            if (!haveCasters) {
-                casterBounds = {w, w};
-                haveCasters = true;
-            }
-            casterBounds.min = {std::min(casterBounds.min.x, w.x), std::min(casterBounds.min.y, w.y),
-                                std::min(casterBounds.min.z, w.z)};
-            casterBounds.max = {std::max(casterBounds.max.x, w.x), std::max(casterBounds.max.y, w.y),
-                                std::max(casterBounds.max.z, w.z)};
-        }
     }
 
     // Settled, opaque, untextured surfaces that look the same are drawn merged: a few draw calls
     // for a whole model instead of one per element, which is what a software rasteriser needs.
     // A node that moved in the last frames stays on its own until it settles.
-    std::vector<size_t> elementBase(list.items.size() + 1, 0);
+    auto& elementBase = scratch.elementBase;
+    elementBase.assign(list.items.size() + 1, 0);
     for (size_t i = 0; i < list.items.size(); ++i)
-        elementBase[i + 1] = elementBase[i] + itemMeshes[i]->elements.size();
-    std::vector<char> merged(elementBase.back(), 0);
-    struct FrameGroup {
-        const scene::Material* material = nullptr;
-        int renderingOrder = 0;
-        std::vector<MergeMember> members;
-        std::vector<size_t> elements;  // flat element index of each member
-        std::size_t signature = 0;
+        elementBase[i + 1] = elementBase[i] + (itemMeshes[i] ? itemMeshes[i]->elements.size() : 0);
+    auto& merged = scratch.merged;
+    merged.assign(elementBase.back(), 0);
+    // Groups of the last frame are emptied, keeping their memory; those it left empty go.
+    auto& frameGroups = g.frameGroups;  // by look and part
+    for (auto it = frameGroups.begin(); it != frameGroups.end();) {
+        if (it->second.memberCount == 0) {
+            it = frameGroups.erase(it);
+        } else {
+            it->second.clear();
+            ++it;
+        }
+    }
+    struct OpenPart {
+        std::size_t part = 0;
+        std::size_t indices = 0;
     };
-    std::unordered_map<std::size_t, FrameGroup> frameGroups;
+    std::unordered_map<std::size_t, OpenPart> openParts;  // by look
     for (size_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         const MeshEntry* m = itemMeshes[i];
+        if (!m)
+            continue;
         std::size_t placement = std::size_t(m->serial);
         for (const auto& col : placed[i].m)
             for (double v : col)
@@ -825,11 +1090,25 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             const scene::Material& mat = materialOf(*item.geometry, e);
             if (!mergeable(mat))
                 continue;
-            FrameGroup& fg = frameGroups[lookKey(mat, item.renderingOrder, e.lines)];
+            // A look that a whole large model shares is cut into parts, in the scene's order:
+            // each merges on a thread of its own and its buffers go up within one frame.
+            const std::size_t look = lookKey(mat, item.renderingOrder, e.lines);
+            OpenPart& open = openParts[look];
+            if (open.indices > 0 && open.indices + size_t(e.indexCount) > kPartIndices) {
+                ++open.part;
+                open.indices = 0;
+            }
+            open.indices += size_t(e.indexCount);
+            std::size_t key = look;
+            mixKey(key, open.part);
+            FrameGroup& fg = frameGroups[key];
             fg.material = &mat;
             fg.renderingOrder = item.renderingOrder;
             fg.members.push_back({m->cpu.get(), int(k), placed[i], world});
+            fg.owners.push_back(&m->cpu);
             fg.elements.push_back(elementBase[i] + k);
+            fg.items.push_back(i);
+            fg.indices += size_t(e.indexCount);
             mixKey(fg.signature, placement);
             mixKey(fg.signature, k);
         }
@@ -841,15 +1120,31 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         Mat4 placed;
     };
     std::vector<DrawnGroup> drawnGroups;
+    const bool meshesWaiting = std::find(waiting.begin(), waiting.end(), 1) != waiting.end();
     {
         // Groups to merge again: the merging only reads the packed meshes, each on a thread.
-        std::vector<std::pair<const FrameGroup*, GroupEntry*>> stale;
+        // In a frame that may leave them out, large ones merge in the background, and none
+        // merges before every mesh is up (a model half up would be merged again for each page);
+        // meanwhile they draw their former buffers, if they have any.
+        std::vector<std::pair<FrameGroup*, GroupEntry*>> stale;
         for (auto& [key, fg] : frameGroups) {
-            if (fg.members.size() < 2)
+            fg.memberCount = fg.members.size();
+            if (fg.memberCount < 2)
                 continue;
             GroupEntry& ge = g.groups[key];
-            if (!ge.vao || ge.signature != fg.signature)
+            if (ge.vao && ge.signature == fg.signature)
+                continue;
+            if (g.mergePending(key))
+                continue;
+            if (request.complete || (fg.indices < kBackgroundMergeIndices && !meshesWaiting)) {
                 stale.push_back({&fg, &ge});
+            } else if (!meshesWaiting) {
+                std::vector<std::shared_ptr<const PackedMesh>> keep;
+                keep.reserve(fg.owners.size());
+                for (const std::shared_ptr<const PackedMesh>* o : fg.owners)
+                    keep.push_back(*o);
+                g.startMerging(key, fg.signature, std::move(fg.members), std::move(keep));
+            }
         }
         std::vector<std::future<MergedMesh>> merging;
         for (size_t k = 1; k < stale.size(); ++k)
@@ -865,17 +1160,52 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             ge.origin = mm.origin;
             ge.chunks = mm.chunks;
             ge.signature = stale[k].first->signature;
+            ge.serial = ++g.uploads;
             ++stats_.groupsBuilt;
         }
     }
     for (auto& [key, fg] : frameGroups) {
-        if (fg.members.size() < 2)
+        if (fg.memberCount < 2)
             continue;  // nothing to gain
         GroupEntry& ge = g.groups[key];
         ge.lastUsed = g.frame;
+        if (!ge.vao && fg.memberCount <= kSeparateMembers)
+            continue;  // not merged yet: few enough to draw on their own meanwhile
         for (size_t e : fg.elements)
             merged[e] = 1;
+        if (!ge.vao) {
+            // Not merged yet, nothing older to show, and too many to draw on their own.
+            for (size_t i : fg.items)
+                waiting[i] = 1;
+            continue;
+        }
         drawnGroups.push_back({&ge, fg.material, fg.renderingOrder, Mat4::translation(ge.origin)});
+        mixHash(casterKey, double(ge.serial));
+    }
+    // What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        if (waiting[i])
+            casts[i] = 0;
+        if (!casts[i])
+            continue;
+        const MeshEntry* m = itemMeshes[i];
+        mixHash(casterKey, double(m->serial));
+        for (const auto& col : placed[i].m)
+            for (double v : col)
+                mixHash(casterKey, v);
+        for (const Vec3& c : corners(m->bounds)) {
+            const Vec3 w = placed[i].transformPoint(c);
+            if (!scene::isFinite(w))
+                continue;
+            if (!haveCasters) {
+                casterBounds = {w, w};
+                haveCasters = true;
+            }
+            casterBounds.min = {std::min(casterBounds.min.x, w.x), std::min(casterBounds.min.y, w.y),
+                                std::min(casterBounds.min.z, w.z)};
+            casterBounds.max = {std::max(casterBounds.max.x, w.x), std::max(casterBounds.max.y, w.y),
+                                std::max(casterBounds.max.z, w.z)};
+        }
     }
 
     // Shadow map, drawn again only when the casters, the light or the covered area change.
@@ -1043,13 +1373,15 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                 gpuProjection.m[c][2] = 0.5 * (projection.m[c][3] - projection.m[c][2]);
         const Vec3 eye = cameraWorld.translationPart();
 
-        std::vector<Batch> batches;
-        batches.reserve(list.items.size());
+        auto& batches = scratch.batches;
+        batches.clear();
         // Placements: the items', then the merged groups'.
-        std::vector<Mat4> transforms = placed;
+        auto& transforms = scratch.transforms;
+        transforms.assign(placed.begin(), placed.end());
         for (const DrawnGroup& dg : drawnGroups)
             transforms.push_back(dg.placed);
-        std::vector<Mat4> modelViews(transforms.size());
+        auto& modelViews = scratch.modelViews;
+        modelViews.resize(transforms.size());
         // Pixels per scene unit at depth 1, for the coarser chunks drawn while moving.
         const double pixelsAtUnitDepth =
             double(size.height()) / (2.0 * std::tan(scene::degToRad(pov->camera->fieldOfView) / 2));
@@ -1090,7 +1422,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         for (size_t i = 0; i < list.items.size(); ++i) {
             const DrawItem& item = list.items[i];
             const MeshEntry* m = itemMeshes[i];
-            if (m->elements.empty())
+            if (!m || m->elements.empty())
                 continue;
             bool allMerged = true;
             for (size_t k = 0; k < m->elements.size(); ++k)
@@ -1276,6 +1608,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                             GL_COLOR_BUFFER_BIT, size == targetSize ? GL_NEAREST : GL_LINEAR);
     }
     g.glBindFramebuffer(GL_FRAMEBUFFER, target);
+    stats_.itemsWaiting = int(std::count(waiting.begin(), waiting.end(), 1));
 
     if (g.frame % 30 == 0 || g.meshes.size() > list.items.size() + 256)
         g.sweep();

@@ -4,6 +4,7 @@
 #include "scene/Scene.h"
 
 #include <QSize>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ struct FrameRequest {
     // Fraction of pixelSize actually drawn (0.25..1); the image is scaled up into the target.
     // Below 1 multisampling is off.
     double renderScale = 1.0;
+    // Everything in the scene is drawn, whatever it takes to prepare. A frame that may leave
+    // items out (false) packs large new meshes and merges large groups on other threads; what
+    // they finish goes up in bounded steps (in later frames or SceneRenderer::advancePreparation)
+    // and the frames meanwhile draw what is ready (FrameStats::itemsWaiting).
+    bool complete = true;
     // Centre of the area the shadow map covers; the centre of the scene's bounds when absent or
     // when it lies more than half that area away from the scene's bounds.
     std::optional<scene::Vec3> shadowCentre;
@@ -43,6 +49,19 @@ struct FrameStats {
     bool shadowMapStale = false;  // an older shadow map, or none yet, was used for a frame while moving
     int groupsBuilt = 0;          // merged buffers made again for this frame
     bool smoothed = false;        // edges smoothed after the frame instead of multisampling
+    // Items of the scene left out of the frame because their meshes are still being prepared
+    // (packed, merged or uploaded over the next frames).
+    int itemsWaiting = 0;
+    std::size_t bytesUploaded = 0;  // of what was prepared off the GUI thread
+};
+
+// What one step of the preparation between frames did.
+struct PreparationStep {
+    std::size_t bytesUploaded = 0;
+    int meshesUploaded = 0;
+    int groupsBuilt = 0;
+    // Every new mesh is up (a frame starts merging them) or every merge is (a frame shows them).
+    bool frameNeeded = false;
 };
 
 // Draws scenes with OpenGL 3.3 core into framebuffers of one context. A scene without any light
@@ -52,6 +71,10 @@ struct FrameStats {
 // image.
 class SceneRenderer {
 public:
+    // What a frame that may leave items out uploads at most of what was prepared for it (unless
+    // a single mesh is larger).
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(16) << 20;
+
     SceneRenderer();
     ~SceneRenderer();
 
@@ -65,6 +88,13 @@ public:
     // True on a software rasteriser (Mesa llvmpipe and the like), where multisampling is costly.
     bool isSoftware() const;
     int cachedMeshCount() const;
+    // Frames that left items out still have work under way, of which some is ready for the next
+    // frame to take up (polling these is cheap).
+    bool preparing() const;
+    bool preparationReady() const;
+    // Takes up what is ready and uploads one frame's share of it, without drawing (the context
+    // current).
+    PreparationStep advancePreparation();
 
 private:
     struct Impl;

@@ -265,6 +265,24 @@ void SceneView::pollSceneChanges()
     const std::size_t signature = sceneSignature(scene_.get(), pointOfView_.get());
     if (signature != lastSignature_)
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
+    else if (renderer_ && renderer_->preparationReady())
+        advancePreparation();
+}
+
+// A frame walks the whole scene, which for a model of a hundred thousand elements takes longer
+// than the window may wait: the prepared meshes go up between frames, a step per event, and a
+// frame is drawn only once they are all up (to merge them) and once the merged ones are.
+void SceneView::advancePreparation()
+{
+    if (!renderer_ || !renderer_->preparationReady() || !context())
+        return;
+    makeCurrent();
+    const bool drawNow = renderer_->advancePreparation().frameNeeded;
+    doneCurrent();
+    if (drawNow)
+        update();
+    else if (renderer_->preparationReady())
+        QTimer::singleShot(0, this, &SceneView::advancePreparation);
 }
 
 void SceneView::initializeGL()
@@ -301,7 +319,12 @@ void SceneView::paintGL()
     const QColor under = palette().color(QPalette::Window);
     request.underlay = {under.redF(), under.greenF(), under.blueF(), 1.0};
     request.shadowCentre = cameraTarget_;
+    // A large model shown for the first time is prepared off this thread and uploaded over the
+    // next frames, so that the window keeps answering; a snapshot waits for all of it.
+    request.complete = fullQuality_;
     renderer_->render(request, defaultFramebufferObject());
+    if (renderer_->preparationReady())
+        QTimer::singleShot(0, this, &SceneView::advancePreparation);
     // One frame in flight: the next one starts from what the user did meanwhile, never behind
     // frames queued in the driver.
     if (QOpenGLContext* ctx = QOpenGLContext::currentContext())

@@ -27,7 +27,8 @@ struct FrameStats;
 //
 // Changes made to the shown scene (nodes, transforms, materials, lights, camera) are noticed on
 // their own (the view compares a fingerprint of the scene about 30 times a second) and redrawn;
-// update() redraws at once.
+// update() redraws at once. A large model that comes into the scene is prepared off the GUI
+// thread: the frames meanwhile show what is ready, and the model appears when it is.
 class SceneView : public QOpenGLWidget {
     Q_OBJECT
 
@@ -86,7 +87,8 @@ public:
     void setMultisampling(int samples);
     int multisampling() const { return samples_; }
 
-    // The current frame (drawn now if needed) at the widget's device-pixel size.
+    // The current frame (drawn now if needed) at the widget's device-pixel size, with all of the
+    // scene in it: a model still being prepared is finished first.
     QImage snapshot();
 
     // Frames while the camera or the scene keeps changing are drawn cheaply (no multisampling on
@@ -135,6 +137,7 @@ private:
     void noteMotion();
     void noteCameraMotion();
     void pollSceneChanges();
+    void advancePreparation();
     void releaseGL();
 
     scene::ScenePtr scene_;

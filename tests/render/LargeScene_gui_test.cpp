@@ -1,0 +1,170 @@
+#include "render/SceneRenderer.h"
+#include "render/SceneView.h"
+#include "scene/Material.h"
+#include "support/Esperar.h"
+#include "support/TestScenes.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace rendertest;
+using scene::Color;
+using scene::Vec3;
+
+namespace {
+
+// A model of small boxes that all look the same: too many to pack and merge within a frame. Its
+// look is merged in parts, the last one small enough to be drawn box by box while it merges.
+constexpr int kBoxes = 18000;
+constexpr int kRow = 150;
+
+scene::NodePtr model()
+{
+    auto container = scene::Node::make();
+    for (int i = 0; i < kBoxes; ++i)
+        container->addChild(node(box(0.5, 0.5, 0.5 + (i % 7) * 0.2, Color{0.6, 0.6, 0.6, 1}, scene::LightingModel::Phong),
+                                 {double(i % kRow), double(i / kRow), 0}));
+    return container;
+}
+
+void frame(render::SceneView& view, const scene::ScenePtr& scene)
+{
+    view.resize(320, 240);
+    view.setScene(scene);
+    view.pointOfView()->position = {-40, -60, 90};
+    view.pointOfView()->lookAt({75, 60, 0}, {0, 0, 1});
+    view.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&view, testsupport::kLimiteCuelgue));
+}
+
+scene::ScenePtr litScene()
+{
+    auto scene = scene::makeScene();
+    scene->background.contents = Color{0.9, 0.9, 0.95, 1};
+    scene->rootNode()->addChild(directionalLight({0.4, 0.5, -0.8}, 800, true, 200));
+    scene->rootNode()->addChild(ambientLight(300));
+    return scene;
+}
+
+struct OffscreenGl {
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    std::unique_ptr<render::SceneRenderer> renderer;
+    std::unique_ptr<QOpenGLFramebufferObject> target;
+
+    OffscreenGl()
+    {
+        QSurfaceFormat f;
+        f.setVersion(3, 3);
+        f.setProfile(QSurfaceFormat::CoreProfile);
+        context.setFormat(f);
+        EXPECT_TRUE(context.create());
+        surface.setFormat(context.format());
+        surface.create();
+        context.makeCurrent(&surface);
+        renderer = std::make_unique<render::SceneRenderer>();
+        target = std::make_unique<QOpenGLFramebufferObject>(QSize(320, 240));
+    }
+    ~OffscreenGl()
+    {
+        context.makeCurrent(&surface);
+        target.reset();
+        renderer.reset();
+        context.doneCurrent();
+    }
+    render::FrameStats frame(const scene::Scene& scene, const scene::Node& eye, bool complete)
+    {
+        render::FrameRequest r;
+        r.scene = &scene;
+        r.pointOfView = &eye;
+        r.pixelSize = QSize(320, 240);
+        r.complete = complete;
+        renderer->render(r, target->handle());
+        return renderer->lastFrame();
+    }
+};
+
+}  // namespace
+
+// A frame that may leave items out hands a large new model to other threads and returns without
+// it; what they prepare goes up between frames in steps no larger than a frame's share, the
+// merging starting once every mesh is up, and the frame after the last step draws the model as
+// a frame that prepares everything at once does.
+TEST(SceneRenderer, ALargeModelIsPreparedInTheBackgroundAndUploadedInBoundedSteps)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    scene->rootNode()->addChild(model());
+    OffscreenGl gl;
+
+    const render::FrameStats first = gl.frame(*scene, *eye, false);
+    EXPECT_EQ(first.itemsWaiting, kBoxes);
+    EXPECT_EQ(first.meshesUploaded, 0);  // nothing of it packed in the frame itself
+    EXPECT_TRUE(gl.renderer->preparing());
+
+    int steps = 0, meshes = 0, groups = 0;
+    std::vector<render::FrameStats> frames;
+    while (gl.renderer->preparing()) {
+        ASSERT_TRUE(testsupport::esperarQue([&] { return gl.renderer->preparationReady(); }));
+        const render::PreparationStep step = gl.renderer->advancePreparation();
+        EXPECT_LE(step.bytesUploaded, render::SceneRenderer::kUploadBytesPerFrame);
+        steps += step.bytesUploaded > 0;
+        meshes += step.meshesUploaded;
+        groups += step.groupsBuilt;
+        if (step.frameNeeded) {
+            frames.push_back(gl.frame(*scene, *eye, false));
+            EXPECT_EQ(frames.back().meshesUploaded, 0);
+        }
+    }
+    EXPECT_EQ(meshes, kBoxes);
+    EXPECT_GE(groups, 2);  // the model's look is merged in parts
+    EXPECT_GE(steps, 3);
+    ASSERT_EQ(frames.size(), 2u);  // one starts the merging, one shows the model
+    // While the look merges, its small last part is drawn box by box and the rest waits.
+    EXPECT_GT(frames[0].itemsWaiting, 0);
+    EXPECT_LT(frames[0].itemsWaiting, kBoxes);
+    EXPECT_EQ(frames[1].itemsWaiting, 0);
+    EXPECT_EQ(frames[1].groupsBuilt, 0);
+    const QImage prepared = gl.target->toImage();
+
+    OffscreenGl direct;
+    const render::FrameStats all = direct.frame(*scene, *eye, true);
+    EXPECT_EQ(all.itemsWaiting, 0);
+    EXPECT_FALSE(direct.renderer->preparing());
+    const QImage expected = direct.target->toImage();
+    EXPECT_TRUE(prepared == expected);
+    EXPECT_FALSE(close(pixel(prepared, 160, 120), QColor(230, 230, 242), 10));  // the model, not the background
+}
+
+// The view takes those steps by itself and draws the model in the end, as a snapshot (which
+// waits for everything) of a view that never saw it prepared shows it.
+TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
+{
+    auto scene = litScene();
+    render::SceneView view;
+    frame(view, scene);
+    view.snapshot();
+
+    std::vector<render::FrameStats> frames;
+    QObject::connect(&view, &render::SceneView::frameRendered, &view,
+                     [&] { frames.push_back(*view.lastFrameStats()); });
+    scene->rootNode()->addChild(model());
+    view.update();
+    ESPERAR_QUE(!frames.empty() && frames.back().itemsWaiting == 0);
+    EXPECT_EQ(frames.front().itemsWaiting, kBoxes);
+
+    render::SceneView direct;
+    frame(direct, scene);
+    const QImage expected = direct.snapshot();
+    const QImage shown = view.snapshot();
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(shown == expected);
+}
