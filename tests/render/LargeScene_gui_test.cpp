@@ -111,12 +111,14 @@ TEST(SceneRenderer, ALargeModelIsPreparedInTheBackgroundAndUploadedInBoundedStep
     EXPECT_TRUE(gl.renderer->preparing());
 
     int steps = 0, meshes = 0, groups = 0;
+    std::size_t bytes = 0;
     std::vector<render::FrameStats> frames;
     while (gl.renderer->preparing()) {
         ASSERT_TRUE(testsupport::esperarQue([&] { return gl.renderer->preparationReady(); }));
         const render::PreparationStep step = gl.renderer->advancePreparation();
         EXPECT_LE(step.bytesUploaded, render::SceneRenderer::kUploadBytesPerFrame);
         steps += step.bytesUploaded > 0;
+        bytes += step.bytesUploaded;
         meshes += step.meshesUploaded;
         groups += step.groupsBuilt;
         if (step.frameNeeded) {
@@ -126,7 +128,9 @@ TEST(SceneRenderer, ALargeModelIsPreparedInTheBackgroundAndUploadedInBoundedStep
     }
     EXPECT_EQ(meshes, kBoxes);
     EXPECT_GE(groups, 2);  // the model's look is merged in parts
-    EXPECT_GE(steps, 3);
+    // More than one step's share in all: however fast the helpers packed it, it went up in several.
+    ASSERT_GT(bytes, render::SceneRenderer::kUploadBytesPerFrame);
+    EXPECT_GE(steps, 2);
     ASSERT_EQ(frames.size(), 2u);  // one starts the merging, one shows the model
     // While the look merges, its small last part is drawn box by box and the rest waits.
     EXPECT_GT(frames[0].itemsWaiting, 0);
