@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelva {
 
@@ -52,8 +53,8 @@ public:
     int heightForWidth(int ancho) const override
     {
         if (ancho != anchoMedido_) {
-            // Measured on what the first lines can hold, whatever the length.
-            const QFontMetrics m(font());
+            // Measured on what the first lines can hold, whatever the length, line by line as the
+            // view lays them out.
             QString medido = texto_.left(kPrefijoMedido);
             medido.replace(QLatin1Char('\n'), QChar::LineSeparator);
             QTextLayout disposicion(medido, font());
@@ -61,15 +62,16 @@ public:
             opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             disposicion.setTextOption(opcion);
             disposicion.beginLayout();
+            qreal alto = 0;
             int lineas = 0;
-            for (QTextLine l = disposicion.createLine(); l.isValid() && lineas <= kLineasVisibles;
-                 l = disposicion.createLine()) {
+            for (QTextLine l = disposicion.createLine(); l.isValid() && lineas < kLineasVisibles;
+                 l = disposicion.createLine(), ++lineas) {
                 l.setLineWidth(std::max(1, ancho - 2 * frameWidth()));
-                ++lineas;
+                alto += l.height();
             }
             disposicion.endLayout();
             anchoMedido_ = ancho;
-            altoMedido_ = std::clamp(lineas, 1, kLineasVisibles) * m.lineSpacing() + 2 * frameWidth() + 2;
+            altoMedido_ = int(std::ceil(alto)) + 2 * frameWidth() + 2;
         }
         return altoMedido_;
     }
@@ -114,6 +116,9 @@ HojaDetalleComentario::HojaDetalleComentario(const ComentarioMarkup& c, QWidget*
         accept();
     });
     cabecera->addWidget(cerrar, 0, Qt::AlignTop);
+    // The keyboard starts on "Cerrar", as before the description could take it; Tab reaches it.
+    cerrar->setDefault(true);
+    cerrar->setFocus();
     col->addLayout(cabecera);
 
     const QImage imagen = c.imagenJPEG ? QImage::fromData(*c.imagenJPEG, "JPEG") : QImage();
