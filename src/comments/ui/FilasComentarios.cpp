@@ -79,6 +79,7 @@ FilasComentarios::FilasComentarios(ControladorComentarios& controlador, const st
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
     platform::registerPaintedItemsAccessibility();
+    setAccessibleName(QStringLiteral("Comentarios"));
     // Only what the rows show: the pictures and drawings stay with the comments.
     filas_.reserve(comentarios.size());
     for (const ComentarioMarkup& c : comentarios)

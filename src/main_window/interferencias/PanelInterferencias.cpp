@@ -181,6 +181,7 @@ FilasInterferencias::FilasInterferencias(ContentView& vista, const AnalisisInter
     setMouseTracking(false);
     setFocusPolicy(Qt::TabFocus);
     platform::registerPaintedItemsAccessibility();
+    setAccessibleName(analisis.nombre);
     filas_.reserve(analisis.interferencias.size());
     for (const Interferencia& i : analisis.interferencias)
         filas_.push_back({i.id, i.nombreA, QStringLiteral("↔ ") + i.nombreB,
