@@ -1,6 +1,7 @@
 #include "platform/PaintedItems.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -171,6 +172,22 @@ QAccessibleInterface* factory(const QString&, QObject* object)
 }
 
 }  // namespace
+
+int itemOnFocusIn(Qt::FocusReason reason, int current, int count)
+{
+    if (count <= 0)
+        return -1;
+    if (reason == Qt::BacktabFocusReason)
+        return count - 1;
+    if (reason == Qt::TabFocusReason || current < 0 || current >= count)
+        return 0;
+    return current;
+}
+
+bool pressesItem(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
 
 void registerPaintedItemsAccessibility()
 {

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 namespace platform {
@@ -43,6 +44,12 @@ public:
     // The role of the widget that holds the items.
     virtual QAccessible::Role containerRole() const { return QAccessible::List; }
 };
+
+// The keyboard over a widget's focusable items, counted from 0 to count - 1: the item it lands on
+// as the widget takes the focus (Tab: the first, Shift+Tab: the last, otherwise the one it was
+// on; -1 with none), and whether a key presses the item, as Space and Enter press a button.
+int itemOnFocusIn(Qt::FocusReason reason, int current, int count);
+bool pressesItem(const QKeyEvent& event);
 
 // Installs, once, what gives a PaintedItems widget its accessible object; call from its constructor.
 void registerPaintedItemsAccessibility();

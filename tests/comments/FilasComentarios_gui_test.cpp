@@ -206,14 +206,24 @@ TEST(FilasComentarios, ADescriptionTakesUpToTwoLinesAndTheRowsFollowTheWidth)
     }
 }
 
-TEST(FilasComentarios, AHugeDescriptionIsLaidOutOnlyAsFarAsTwoLinesShowAndItsHelpIsBounded)
+namespace {
+
+// Four million characters: words, then one endless run, as a pasted text brings.
+QString descripcionEnorme()
 {
-    // Words, then one endless run: what a pasted text brings.
     QString enorme;
     enorme.reserve(4'000'000);
-    while (enorme.size() < 1'000'000)
+    while (enorme.size() < 2'000'000)
         enorme += QStringLiteral("la junta del eje C queda abierta ");
     enorme += QString(4'000'000 - enorme.size(), QLatin1Char('x'));
+    return enorme;
+}
+
+}  // namespace
+
+TEST(FilasComentarios, AHugeDescriptionIsLaidOutOnlyAsFarAsTwoLinesShowAndItsHelpIsBounded)
+{
+    const QString enorme = descripcionEnorme();
     Banco b({comentario("MRK-001", enorme), comentario("MRK-002", QStringLiteral("Corta"))}, 280);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.ventana));
     const int linea = QFontMetrics(b.filas->fuente(Parte::descripcion)).lineSpacing();
@@ -446,16 +456,11 @@ TEST(FilasComentarios, TheFocusComesBackToTheButtonUsedOnceTheSheetOrTheAlertClo
 
 TEST(FilasComentarios, TheDetailSheetScrollsAHugeDescriptionWholeUnderTheTag)
 {
-    QString enorme;
-    enorme.reserve(4'000'000);
-    while (enorme.size() < 2'000'000)
-        enorme += QStringLiteral("la junta del eje C queda abierta ");
-    enorme += QString(4'000'000 - enorme.size(), QLatin1Char('x'));
     const struct {
         const char* caso;
         QString descripcion;
         bool desplaza;
-    } casos[] = {{"short", QStringLiteral("Junta abierta"), false}, {"huge", enorme, true}};
+    } casos[] = {{"short", QStringLiteral("Junta abierta"), false}, {"huge", descripcionEnorme(), true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ContentView v;

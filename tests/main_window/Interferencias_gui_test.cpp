@@ -102,6 +102,16 @@ bool fueraYConBEnPantalla(const render::SceneView& vista, const Interferencia& i
     return !dentro(a) && !dentro(b) && enPantalla;
 }
 
+// The window on show, with this history of analyses.
+bool conHistorial(ContentView& v, std::vector<AnalisisInterferencias> historial)
+{
+    v.resize(1200, 900);
+    v.show();
+    v.clashes.historialAnalisis = std::move(historial);
+    v.refrescar();
+    return QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue);
+}
+
 // The header of the first analysis on show.
 CabeceraAnalisis* cabecera(ContentView& v)
 {
@@ -409,14 +419,10 @@ TEST(TarjetaInterferencias, AHeaderClickOpensAndClosesItsSectionAndALongNameIsCu
 TEST(TarjetaInterferencias, HeadersAndClashRowsAreReachedAndUsedFromTheKeyboard)
 {
     ContentView v;
-    v.resize(1200, 900);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
-    v.clashes.historialAnalisis.push_back(analisis("Uno", {clash("Muro", "Viga", EstadoClash::abierto),
-                                                           clash("Losa", "Pilar", EstadoClash::abierto)}));
-    v.clashes.historialAnalisis.push_back(analisis("Dos", {}));
+    ASSERT_TRUE(conHistorial(v, {analisis("Uno", {clash("Muro", "Viga", EstadoClash::abierto),
+                                                  clash("Losa", "Pilar", EstadoClash::abierto)}),
+                                 analisis("Dos", {})}));
     const QUuid uno = v.clashes.historialAnalisis[0].id;
-    v.refrescar();
     ESPERAR_QUE(cabecera(v) != nullptr);
     ACTIVAR_VENTANA_O_SALTAR(v);
     // Keys go where the window's focus is; other suites on the display may take the window's
@@ -490,11 +496,8 @@ TEST(TarjetaInterferencias, HeadersAndClashRowsAreReachedAndUsedFromTheKeyboard)
 TEST(TarjetaInterferencias, HeadersAndClashRowsAreAccessibleButtons)
 {
     ContentView v;
-    v.resize(1200, 900);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
-    v.clashes.historialAnalisis.push_back(analisis("Uno", {clash("Muro", "Viga", EstadoClash::abierto),
-                                                           clash("Losa", "Pilar", EstadoClash::resuelto)}));
+    ASSERT_TRUE(conHistorial(v, {analisis("Uno", {clash("Muro", "Viga", EstadoClash::abierto),
+                                                  clash("Losa", "Pilar", EstadoClash::resuelto)})}));
     const QUuid uno = v.clashes.historialAnalisis[0].id;
     v.clashes.analisisExpandidos = {uno};
     v.refrescar();

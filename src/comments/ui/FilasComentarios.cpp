@@ -468,28 +468,16 @@ void FilasComentarios::pulsar(int boton)
 
 void FilasComentarios::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (foco_ >= 0) {
-            pulsar(foco_);
-            return;
-        }
-        break;
-    default: break;
+    if (foco_ >= 0 && platform::pressesItem(*event)) {
+        pulsar(foco_);
+        return;
     }
     QWidget::keyPressEvent(event);
 }
 
 void FilasComentarios::focusInEvent(QFocusEvent* event)
 {
-    // Tab comes in at the first button, Shift+Tab at the last; otherwise the focus comes back to
-    // the button it was on.
-    if (event->reason() == Qt::BacktabFocusReason)
-        foco_ = 2 * cantidad() - 1;
-    else if (event->reason() == Qt::TabFocusReason || foco_ < 0 || foco_ >= 2 * cantidad())
-        foco_ = cantidad() > 0 ? 0 : -1;
+    foco_ = platform::itemOnFocusIn(event->reason(), foco_, 2 * cantidad());
     QWidget::focusInEvent(event);
     mostrarFoco();
 }

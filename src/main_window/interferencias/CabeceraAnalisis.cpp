@@ -153,12 +153,10 @@ void CabeceraAnalisis::pulsar()
 
 void CabeceraAnalisis::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: pulsar(); return;
-    default: QWidget::keyPressEvent(e);
-    }
+    if (platform::pressesItem(*e))
+        pulsar();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void CabeceraAnalisis::focusInEvent(QFocusEvent* e)

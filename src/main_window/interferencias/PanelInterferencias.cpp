@@ -324,28 +324,16 @@ void FilasInterferencias::keyPressEvent(QKeyEvent* event)
         showItemMenu(foco_);
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (foco_ >= 0) {
-            enfocar(foco_);
-            return;
-        }
-        break;
-    default: break;
+    if (foco_ >= 0 && platform::pressesItem(*event)) {
+        enfocar(foco_);
+        return;
     }
     QWidget::keyPressEvent(event);
 }
 
 void FilasInterferencias::focusInEvent(QFocusEvent* event)
 {
-    // Tab comes in at the first row, Shift+Tab at the last; otherwise the focus comes back to the
-    // row it was on.
-    if (event->reason() == Qt::BacktabFocusReason)
-        foco_ = cantidad() - 1;
-    else if (event->reason() == Qt::TabFocusReason || foco_ < 0 || foco_ >= cantidad())
-        foco_ = cantidad() > 0 ? 0 : -1;
+    foco_ = platform::itemOnFocusIn(event->reason(), foco_, cantidad());
     QWidget::focusInEvent(event);
     cambiarFoco(foco_);
 }
