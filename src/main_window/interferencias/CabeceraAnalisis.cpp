@@ -146,7 +146,7 @@ CabeceraAnalisis::Item CabeceraAnalisis::item(int) const
 
 void CabeceraAnalisis::pulsar()
 {
-    // The call rebuilds the card: this header is retired later, copy nothing after it.
+    // The call rebuilds the card; this header is retired later.
     if (alPulsar)
         alPulsar();
 }
