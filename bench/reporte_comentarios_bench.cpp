@@ -1,9 +1,13 @@
 // Comments (run under a display, e.g. xvfb-run): the PDF report of 200 comments with 1440 × 900
-// pictures, with the file's size against the sum of its JPEGs; and saving one comment over a
-// 1440 × 900 view.
+// pictures, with the file's size against the sum of its JPEGs; saving one comment over a
+// 1440 × 900 view; and a description of 200,000 or 4,000,000 characters among 175 comments: the
+// sidebar rows built, laid out at three widths and painted, with the help over it, and its detail
+// sheet opened and drawn.
 
 #include "comments/ControladorComentarios.h"
 #include "comments/ReportePDFComentarios.h"
+#include "comments/ui/FilasComentarios.h"
+#include "comments/ui/HojaDetalleComentario.h"
 #include "comments/ui/MarkupCanvas.h"
 
 #include <QApplication>
@@ -85,8 +89,55 @@ void BM_GuardarComentario(benchmark::State& state)
     }
 }
 
+// Words, then one endless run, as a pasted text brings.
+QString descripcionLarga(qsizetype largo)
+{
+    QString d;
+    d.reserve(largo);
+    while (d.size() < largo / 2)
+        d += QStringLiteral("la junta del eje C queda abierta ");
+    d += QString(largo - d.size(), QLatin1Char('x'));
+    return d;
+}
+
+void BM_FilasConDescripcionLarga(benchmark::State& state)
+{
+    EstadoMarkup e;
+    ControladorComentarios c(e, {});
+    e.comentarios.resize(175);
+    for (std::size_t i = 0; i < e.comentarios.size(); ++i) {
+        e.comentarios[i].tag = ControladorComentarios::tagParaNumero(qint64(i) + 1);
+        e.comentarios[i].autor = QStringLiteral("Banco");
+        e.comentarios[i].descripcion = QStringLiteral("Revisar el encuentro del muro con la losa");
+    }
+    e.comentarios[3].descripcion = descripcionLarga(state.range(0));
+    for (auto _ : state) {
+        FilasComentarios filas(c, e.comentarios);
+        for (int ancho : {240, 300, 600})
+            benchmark::DoNotOptimize(filas.heightForWidth(ancho));
+        filas.resize(300, filas.heightForWidth(300));
+        benchmark::DoNotOptimize(filas.grab());
+        benchmark::DoNotOptimize(filas.ayudaEn(filas.rectParte(3, FilasComentarios::Parte::descripcion).center()));
+    }
+}
+
+void BM_HojaConDescripcionLarga(benchmark::State& state)
+{
+    ComentarioMarkup c;
+    c.tag = QStringLiteral("MRK-001");
+    c.descripcion = descripcionLarga(state.range(0));
+    for (auto _ : state) {
+        HojaDetalleComentario hoja(c);
+        hoja.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(hoja.grab());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_FilasConDescripcionLarga)->Arg(200'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HojaConDescripcionLarga)->Arg(200'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PDF200Comentarios)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GuardarComentario)->Unit(benchmark::kMillisecond)->UseRealTime();
 

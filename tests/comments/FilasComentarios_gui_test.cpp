@@ -1,18 +1,26 @@
-// The painted comment rows of the sidebar card: their buttons from the mouse and the keyboard,
-// their help texts and their height as the width changes.
+// The painted comment rows of the sidebar card: their buttons from the mouse, the keyboard and
+// assistive tools, their help texts, their height as the width changes, and the detail sheet.
 
 #include "comments/ControladorComentarios.h"
 #include "comments/ui/FilasComentarios.h"
+#include "main_window/ContentView.h"
 #include "support/Activar.h"
 #include "support/Esperar.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace quelva;
 using Parte = FilasComentarios::Parte;
@@ -192,7 +200,297 @@ TEST(FilasComentarios, ADescriptionTakesUpToTwoLinesAndTheRowsFollowTheWidth)
         EXPECT_LE(b.filas->rectParte(fila, Parte::autor).right(), b.filas->rectParte(fila, Parte::fecha).left());
         EXPECT_LE(b.filas->rectParte(fila, Parte::tag).right(), b.filas->rectParte(fila, Parte::verDetalle).left());
         EXPECT_LT(b.filas->rectParte(fila, Parte::verDetalle).right(), b.filas->rectParte(fila, Parte::eliminar).left());
-        if (fila > 0)
+        if (fila > 0) {
             EXPECT_GT(b.filas->rectFila(fila).top(), b.filas->rectFila(fila - 1).bottom());
+        }
+    }
+}
+
+namespace {
+
+// Four million characters: words, then one endless run, as a pasted text brings.
+QString descripcionEnorme()
+{
+    QString enorme;
+    enorme.reserve(4'000'000);
+    while (enorme.size() < 2'000'000)
+        enorme += QStringLiteral("la junta del eje C queda abierta ");
+    enorme += QString(4'000'000 - enorme.size(), QLatin1Char('x'));
+    return enorme;
+}
+
+}  // namespace
+
+TEST(FilasComentarios, AHugeDescriptionIsLaidOutOnlyAsFarAsTwoLinesShowAndItsHelpIsBounded)
+{
+    const QString enorme = descripcionEnorme();
+    Banco b({comentario("MRK-001", enorme), comentario("MRK-002", QStringLiteral("Corta"))}, 280);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.ventana));
+    const int linea = QFontMetrics(b.filas->fuente(Parte::descripcion)).lineSpacing();
+
+    // The rows measure and paint a bounded part of it, at any width.
+    EXPECT_LT(b.filas->caracteresDispuestos(), 10'000);
+    EXPECT_EQ(b.filas->texto(0, Parte::descripcion), enorme);
+    for (int ancho : {120, 280, 1400, 3000}) {
+        SCOPED_TRACE(ancho);
+        b.ventana.resize(ancho, 600);
+        ASSERT_TRUE(testsupport::esperarQue([&] { return b.filas->height() == b.filas->heightForWidth(b.filas->width()); }));
+        EXPECT_EQ(b.filas->rectParte(0, Parte::descripcion).height(), 2 * linea);
+        EXPECT_FALSE(b.filas->grab().isNull());
+    }
+
+    // The help and the accessible name give its beginning, cut with "…".
+    const QString ayuda = b.filas->ayudaEn(b.filas->rectParte(0, Parte::descripcion).center());
+    EXPECT_LE(ayuda.size(), 1000);
+    EXPECT_TRUE(ayuda.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(enorme.startsWith(ayuda.chopped(1)));
+    QAccessibleInterface* filas = QAccessible::queryAccessibleInterface(b.filas);
+    ASSERT_TRUE(filas);
+    EXPECT_EQ(filas->child(int(Parte::descripcion))->text(QAccessible::Name), ayuda);
+    // A short one is shown and given whole.
+    EXPECT_EQ(b.filas->ayudaEn(b.filas->rectParte(1, Parte::descripcion).center()), "Corta");
+}
+
+TEST(FilasComentarios, AtTheirMinimumWidthTheButtonsStayWholeAndTheDateIsCut)
+{
+    Banco b({comentario("MRK-001", QStringLiteral("Junta abierta en el eje C")), comentario("MRK-002")}, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.ventana));
+    const int minimo = b.filas->minimumSizeHint().width();
+    EXPECT_GT(minimo, 2 * 20);
+    EXPECT_LE(minimo, 160);
+
+    // The window as narrow as it goes: the layout gives the rows their minimum.
+    b.ventana.resize(10, 600);
+    ASSERT_TRUE(testsupport::esperarQue([&] { return b.filas->width() < 200; }));
+    EXPECT_GE(b.filas->width(), minimo);
+    const QString fecha = b.filas->texto(0, Parte::fecha);
+    const QFontMetrics mFecha(b.filas->fuente(Parte::fecha));
+    for (int fila = 0; fila < b.filas->cantidad(); ++fila) {
+        SCOPED_TRACE(fila);
+        for (Parte parte : {Parte::tag, Parte::verDetalle, Parte::eliminar, Parte::autor, Parte::fecha})
+            EXPECT_TRUE(b.filas->rect().contains(b.filas->rectParte(fila, parte))) << int(parte);
+        EXPECT_LE(b.filas->rectParte(fila, Parte::autor).right(), b.filas->rectParte(fila, Parte::fecha).left());
+        // The date is cut with "…" and given whole as help.
+        const QRect zona = b.filas->rectParte(fila, Parte::fecha);
+        EXPECT_LT(zona.width(), mFecha.horizontalAdvance(fecha));
+        EXPECT_TRUE(mFecha.elidedText(fecha, Qt::ElideRight, zona.width()).endsWith(QChar(0x2026)));
+        EXPECT_EQ(b.filas->ayudaEn(zona.center()), fecha);
+    }
+}
+
+TEST(FilasComentarios, EachPartOfARowIsAnAccessibleItemAndEachButtonPresses)
+{
+    Banco b({comentario("MRK-001", QStringLiteral("Junta abierta")), comentario("MRK-002")});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.ventana));
+    QAccessibleInterface* filas = QAccessible::queryAccessibleInterface(b.filas);
+    ASSERT_TRUE(filas);
+    EXPECT_EQ(filas->role(), QAccessible::List);
+    ASSERT_EQ(filas->childCount(), 12);
+    const QString fecha = b.filas->texto(0, Parte::fecha);
+    const struct {
+        int fila;
+        Parte parte;
+        QAccessible::Role rol;
+        QString nombre;
+        QString descripcion;
+    } casos[] = {
+        {0, Parte::tag, QAccessible::StaticText, "MRK-001", {}},
+        {0, Parte::verDetalle, QAccessible::Button, "Ver detalle", "MRK-001"},
+        {0, Parte::eliminar, QAccessible::Button, "Eliminar comentario", "MRK-001"},
+        {0, Parte::descripcion, QAccessible::StaticText, "Junta abierta", {}},
+        {0, Parte::autor, QAccessible::StaticText, QString::fromUtf8("Ana Pérez"), {}},
+        {0, Parte::fecha, QAccessible::StaticText, fecha, {}},
+        {1, Parte::verDetalle, QAccessible::Button, "Ver detalle", "MRK-002"},
+        {1, Parte::eliminar, QAccessible::Button, "Eliminar comentario", "MRK-002"},
+    };
+    for (const auto& c : casos) {
+        const int indice = 6 * c.fila + int(c.parte);
+        SCOPED_TRACE(indice);
+        QAccessibleInterface* hijo = filas->child(indice);
+        ASSERT_TRUE(hijo && hijo->isValid());
+        EXPECT_EQ(hijo->role(), c.rol);
+        EXPECT_EQ(hijo->text(QAccessible::Name), c.nombre);
+        EXPECT_EQ(hijo->text(QAccessible::Description), c.descripcion);
+        EXPECT_EQ(hijo->parent(), filas);
+        EXPECT_EQ(filas->indexOfChild(hijo), indice);
+        const QRect donde = b.filas->rectParte(c.fila, c.parte);
+        EXPECT_EQ(hijo->rect(), QRect(b.filas->mapToGlobal(donde.topLeft()), donde.size()));
+        EXPECT_EQ(filas->childAt(hijo->rect().center().x(), hijo->rect().center().y()), hijo);
+        EXPECT_EQ(hijo->state().focusable, c.rol == QAccessible::Button);
+    }
+    // A row without a description has an empty, invisible item in its place.
+    EXPECT_TRUE(filas->child(6 + int(Parte::descripcion))->state().invisible);
+
+    // Pressed by an assistive tool, a button does what a click does.
+    QAccessibleActionInterface* menos = filas->child(6 + int(Parte::eliminar))->actionInterface();
+    ASSERT_TRUE(menos);
+    EXPECT_EQ(menos->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    menos->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(b.estado.comentarioPendElim, b.estado.comentarios[1].id);
+
+    // The button the keyboard is on is the focused item.
+    ACTIVAR_VENTANA_O_SALTAR(b.ventana);
+    b.antes->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(b.antes, Qt::Key_Tab);
+    QTest::keyClick(b.filas, Qt::Key_Tab);
+    QAccessibleInterface* enfocado = filas->focusChild();
+    ASSERT_TRUE(enfocado);
+    EXPECT_EQ(filas->indexOfChild(enfocado), int(Parte::eliminar));
+    EXPECT_TRUE(enfocado->state().focused);
+    EXPECT_FALSE(filas->child(int(Parte::verDetalle))->state().focused);
+}
+
+namespace {
+
+std::vector<ComentarioMarkup> cinco()
+{
+    std::vector<ComentarioMarkup> lista;
+    for (const char* tag : {"MRK-001", "MRK-002", "MRK-003", "MRK-004", "MRK-005"})
+        lista.push_back(comentario(tag, QStringLiteral("Junta abierta")));
+    return lista;
+}
+
+FilasComentarios* filasVisibles(ContentView& v)
+{
+    for (FilasComentarios* f : v.findChildren<FilasComentarios*>())
+        if (f->isVisible())
+            return f;
+    return nullptr;
+}
+
+QMessageBox* alertaVisible()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<QMessageBox*>(w); a && a->isVisible())
+            return a;
+    return nullptr;
+}
+
+// The painted rows that hold the window's focus, and the tag and button the keyboard is on.
+struct Foco {
+    QString tag;
+    Parte boton;
+    bool operator==(const Foco&) const = default;
+};
+void PrintTo(const Foco& f, std::ostream* os)
+{
+    *os << f.tag.toStdString() << (f.boton == Parte::eliminar ? " minus" : " eye");
+}
+std::optional<Foco> focoEnFilas(ContentView& v)
+{
+    auto* filas = qobject_cast<FilasComentarios*>(v.focusWidget());
+    if (!filas || !filas->isVisible() || filas->focusedItem() < 0)
+        return std::nullopt;
+    const int item = filas->focusedItem();
+    return Foco{filas->texto(item / 6, Parte::tag), Parte(item % 6)};
+}
+
+}  // namespace
+
+TEST(FilasComentarios, TheFocusComesBackToTheButtonUsedOnceTheSheetOrTheAlertCloses)
+{
+    ContentView v;
+    v.resize(1440, 900);
+    v.markup.comentarios = cinco();
+    v.show();
+    v.refrescar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    ACTIVAR_VENTANA_O_SALTAR(v);
+
+    enum class Cierre { cerrar, cancelar, eliminar };
+    const struct {
+        const char* caso;
+        QString tag;  // the row used
+        Parte boton;
+        Qt::Key tecla;
+        Cierre cierre;
+        Foco despues;
+        size_t quedan;
+    } casos[] = {
+        {"eye, sheet closed", "MRK-003", Parte::verDetalle, Qt::Key_Return, Cierre::cerrar,
+         {"MRK-003", Parte::verDetalle}, 5},
+        {"minus, cancelled", "MRK-003", Parte::eliminar, Qt::Key_Space, Cierre::cancelar, {"MRK-003", Parte::eliminar}, 5},
+        {"minus, deleted: the next row's", "MRK-003", Parte::eliminar, Qt::Key_Space, Cierre::eliminar,
+         {"MRK-004", Parte::eliminar}, 4},
+        {"minus of the last, deleted: the previous row's", "MRK-005", Parte::eliminar, Qt::Key_Space,
+         Cierre::eliminar, {"MRK-004", Parte::eliminar}, 3},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(testsupport::activarVentana(v));
+        FilasComentarios* filas = nullptr;
+        ESPERAR_QUE((filas = filasVisibles(v)) != nullptr);
+        // Tab comes in at the first button and walks to the one used.
+        filas->clearFocus();
+        filas->setFocus(Qt::TabFocusReason);
+        int fila = 0;
+        while (fila < filas->cantidad() && filas->texto(fila, Parte::tag) != c.tag)
+            ++fila;
+        for (int k = 0; k < 2 * fila + (c.boton == Parte::eliminar); ++k)
+            QTest::keyClick(filas, Qt::Key_Tab);
+        ASSERT_EQ(focoEnFilas(v), (Foco{c.tag, c.boton}));
+        QTest::keyClick(filas, c.tecla);
+
+        if (c.cierre == Cierre::cerrar) {
+            ESPERAR_QUE(v.controladorComentarios().hojaDetalle() && v.controladorComentarios().hojaDetalle()->isVisible());
+            v.controladorComentarios().hojaDetalle()->findChild<QPushButton*>("cerrar")->click();
+        } else {
+            QMessageBox* alerta = nullptr;
+            ESPERAR_QUE((alerta = alertaVisible()) != nullptr);
+            EXPECT_EQ(alerta->windowTitle(), "Eliminar comentario");
+            if (c.cierre == Cierre::cancelar)
+                alerta->reject();
+            else
+                alerta->findChild<QPushButton*>("botonConfirmar")->click();
+        }
+        ESPERAR_QUE(v.dialogoActivo() == nullptr && v.controladorComentarios().hojaDetalle() == nullptr &&
+                    !v.markup.comentarioPendElim && !v.markup.detalleComentario);
+        testsupport::entregarEventos();
+        EXPECT_EQ(v.markup.comentarios.size(), c.quedan);
+        EXPECT_EQ(focoEnFilas(v), c.despues);
+        // Back in the window, the keyboard is there.
+        ASSERT_TRUE(testsupport::activarVentana(v));
+        EXPECT_TRUE(v.focusWidget() && v.focusWidget()->hasFocus());
+    }
+}
+
+TEST(FilasComentarios, TheDetailSheetScrollsAHugeDescriptionWholeUnderTheTag)
+{
+    const struct {
+        const char* caso;
+        QString descripcion;
+        bool desplaza;
+    } casos[] = {{"short", QStringLiteral("Junta abierta"), false}, {"huge", descripcionEnorme(), true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ContentView v;
+        v.resize(1200, 800);
+        v.markup.comentarios = {comentario("MRK-001", c.descripcion)};
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+        v.controladorComentarios().verDetalle(v.markup.comentarios[0]);
+        QDialog* hoja = nullptr;
+        ESPERAR_QUE((hoja = v.controladorComentarios().hojaDetalle()) && hoja->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(hoja));
+        testsupport::entregarEventos();
+
+        auto* texto = hoja->findChild<QPlainTextEdit*>("descripcion");
+        ASSERT_TRUE(texto && texto->isVisible());
+        // Whole: only the breaks the view needs were added.
+        EXPECT_EQ(texto->toPlainText().remove(QLatin1Char('\n')), c.descripcion);
+        EXPECT_TRUE(texto->isReadOnly());
+        // Below the tag and above the author, inside the sheet; a long one scrolls.
+        QWidget* tag = nullptr;
+        for (QLabel* l : hoja->findChildren<QLabel*>())
+            if (l->text() == "MRK-001")
+                tag = l;
+        ASSERT_TRUE(tag);
+        const QRect rTag(tag->mapTo(hoja, QPoint(0, 0)), tag->size());
+        const QRect rTexto(texto->mapTo(hoja, QPoint(0, 0)), texto->size());
+        EXPECT_LE(rTag.bottom(), rTexto.top());
+        EXPECT_TRUE(hoja->rect().contains(rTexto));
+        EXPECT_EQ(texto->verticalScrollBar()->maximum() > 0, c.desplaza);
+        hoja->reject();
+        ESPERAR_QUE(v.controladorComentarios().hojaDetalle() == nullptr);
     }
 }

@@ -1,5 +1,6 @@
-// The clash tools of the main window: the configuration sheet, the "Interferencias" card, the
-// focus flight, and a detection end to end with the real converter.
+// The clash tools of the main window: the configuration sheet, the "Interferencias" card from the
+// mouse, the keyboard and assistive tools, the focus flight, and a detection end to end with the
+// real converter.
 
 #include "clash/ControladorInterferencias.h"
 #include "clash/DeteccionInterferencias.h"
@@ -14,11 +15,13 @@
 #include "render/SceneView.h"
 #include "scene/Primitives.h"
 #include "scene/Projection.h"
+#include "support/Activar.h"
 #include "support/Buscar.h"
 #include "support/Capturas.h"
 #include "support/Esperar.h"
 #include "support/Fixtures.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -96,6 +100,16 @@ bool fueraYConBEnPantalla(const render::SceneView& vista, const Interferencia& i
     EXPECT_FALSE(dentro(b));
     EXPECT_TRUE(enPantalla) << s.x << " " << s.y << " " << s.z;
     return !dentro(a) && !dentro(b) && enPantalla;
+}
+
+// The window on show, with this history of analyses.
+bool conHistorial(ContentView& v, std::vector<AnalisisInterferencias> historial)
+{
+    v.resize(1200, 900);
+    v.show();
+    v.clashes.historialAnalisis = std::move(historial);
+    v.refrescar();
+    return QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue);
 }
 
 // The header of the first analysis on show.
@@ -400,4 +414,137 @@ TEST(TarjetaInterferencias, AHeaderClickOpensAndClosesItsSectionAndALongNameIsCu
     EXPECT_EQ(segunda->ayudaEn(segunda->rectNombre().center()), largo);
     EXPECT_EQ(cabecera(v)->ayudaEn(cabecera(v)->rectNombre().center()), QString());
     EXPECT_LE(segunda->mapTo(v.sidebar(), QPoint(segunda->width(), 0)).x(), v.sidebar()->width());
+}
+
+TEST(TarjetaInterferencias, HeadersAndClashRowsAreReachedAndUsedFromTheKeyboard)
+{
+    ContentView v;
+    ASSERT_TRUE(conHistorial(v, {analisis("Uno", {clash("Muro", "Viga", EstadoClash::abierto),
+                                                  clash("Losa", "Pilar", EstadoClash::abierto)}),
+                                 analisis("Dos", {})}));
+    const QUuid uno = v.clashes.historialAnalisis[0].id;
+    ESPERAR_QUE(cabecera(v) != nullptr);
+    ACTIVAR_VENTANA_O_SALTAR(v);
+    // Keys go where the window's focus is; other suites on the display may take the window's
+    // activation whenever the event loop turns, so it is asked for again before each.
+    const auto tecla = [&](Qt::Key k) {
+        ASSERT_TRUE(testsupport::activarVentana(v));
+        QTest::keyClick(v.focusWidget(), k);
+    };
+
+    // Tab reaches the first header from a control above the card.
+    hijoVisible<QPushButton>(v, "botonQTO")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 40 && !qobject_cast<CabeceraAnalisis*>(v.focusWidget()); ++i)
+        tecla(Qt::Key_Tab);
+    auto* cab = qobject_cast<CabeceraAnalisis*>(v.focusWidget());
+    ASSERT_TRUE(cab);
+    EXPECT_EQ(cab->nombre(), "Uno");
+
+    // Space opens it, and the keyboard stays on its header in the card's new content.
+    tecla(Qt::Key_Space);
+    ESPERAR_QUE(v.clashes.analisisExpandidos.contains(uno) &&
+                hijoVisible<FilasInterferencias>(v, "filasInterferencias") != nullptr);
+    testsupport::entregarEventos();
+    cab = qobject_cast<CabeceraAnalisis*>(v.focusWidget());
+    ASSERT_TRUE(cab && cab->isVisible());
+    EXPECT_EQ(cab->nombre(), "Uno");
+
+    // Tab walks its rows; Enter focuses the clash, as a click does.
+    tecla(Qt::Key_Tab);
+    auto* filas = qobject_cast<FilasInterferencias*>(v.focusWidget());
+    ASSERT_TRUE(filas);
+    EXPECT_EQ(filas->focusedItem(), 0);
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(filas->focusedItem(), 1);
+    tecla(Qt::Key_Return);
+    const Interferencia& segunda = v.clashes.historialAnalisis[0].interferencias[1];
+    ASSERT_EQ(v.clashes.nodosDestacadosHistorial.size(), 2u);
+    EXPECT_EQ(v.clashes.nodosDestacadosHistorial[0], segunda.nodoA);
+    testsupport::entregarEventos();
+
+    // The menu key opens the row's status menu; the status chosen there shows on the same row,
+    // which keeps the keyboard.
+    filas = qobject_cast<FilasInterferencias*>(v.focusWidget());
+    ASSERT_TRUE(filas);
+    ASSERT_EQ(filas->focusedItem(), 1);
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        vigia.stop();
+        menu->setActiveAction(menu->findChild<QAction*>("estado_Resuelto"));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    vigia.start(0);
+    tecla(Qt::Key_Menu);
+    ESPERAR_QUE(v.clashes.historialAnalisis[0].interferencias[1].estado == EstadoClash::resuelto);
+    testsupport::entregarEventos();
+    filas = qobject_cast<FilasInterferencias*>(v.focusWidget());
+    ASSERT_TRUE(filas && filas->isVisible());
+    EXPECT_EQ(filas->focusedItem(), 1);
+    EXPECT_EQ(v.clashes.historialAnalisis[0].interferencias[0].estado, EstadoClash::abierto);
+
+    // Shift+Tab goes back up to the header; Enter closes the section.
+    tecla(Qt::Key_Backtab);
+    tecla(Qt::Key_Backtab);
+    ASSERT_TRUE(qobject_cast<CabeceraAnalisis*>(v.focusWidget()));
+    tecla(Qt::Key_Return);
+    ESPERAR_QUE(!v.clashes.analisisExpandidos.contains(uno));
+}
+
+TEST(TarjetaInterferencias, HeadersAndClashRowsAreAccessibleButtons)
+{
+    ContentView v;
+    ASSERT_TRUE(conHistorial(v, {analisis("Uno", {clash("Muro", "Viga", EstadoClash::abierto),
+                                                  clash("Losa", "Pilar", EstadoClash::resuelto)})}));
+    const QUuid uno = v.clashes.historialAnalisis[0].id;
+    v.clashes.analisisExpandidos = {uno};
+    v.refrescar();
+    FilasInterferencias* filas = nullptr;
+    ESPERAR_QUE((filas = hijoVisible<FilasInterferencias>(v, "filasInterferencias")) != nullptr);
+
+    QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(filas);
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->role(), QAccessible::List);
+    ASSERT_EQ(lista->childCount(), 2);
+    const struct {
+        QString nombre;
+        QString descripcion;
+    } filasEsperadas[] = {{QString::fromUtf8("Muro ↔ Viga"), "Abierto, ARQ / EST"},
+                          {QString::fromUtf8("Losa ↔ Pilar"), "Resuelto, ARQ / EST"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* fila = lista->child(i);
+        ASSERT_TRUE(fila);
+        EXPECT_EQ(fila->role(), QAccessible::Button);
+        EXPECT_EQ(fila->text(QAccessible::Name), filasEsperadas[i].nombre);
+        EXPECT_EQ(fila->text(QAccessible::Description), filasEsperadas[i].descripcion);
+        EXPECT_TRUE(fila->state().focusable);
+        EXPECT_TRUE(fila->state().hasPopup);
+        EXPECT_EQ(fila->actionInterface()->actionNames(),
+                  (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}));
+        EXPECT_EQ(lista->indexOfChild(fila), i);
+    }
+    // Pressed by an assistive tool, a row focuses its clash.
+    lista->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(v.clashes.nodosDestacadosHistorial.size(), 2u);
+    EXPECT_EQ(v.clashes.nodosDestacadosHistorial[0], v.clashes.historialAnalisis[0].interferencias[1].nodoA);
+
+    // The header: one expandable button named after the analysis; pressed, it closes.
+    testsupport::entregarEventos();
+    QAccessibleInterface* grupo = QAccessible::queryAccessibleInterface(cabecera(v));
+    ASSERT_TRUE(grupo);
+    ASSERT_EQ(grupo->childCount(), 1);
+    QAccessibleInterface* boton = grupo->child(0);
+    EXPECT_EQ(boton->role(), QAccessible::Button);
+    EXPECT_EQ(boton->text(QAccessible::Name), "Uno");
+    EXPECT_EQ(boton->text(QAccessible::Description), "Abierto: 1, Resuelto: 1, tol: 0.020 m");
+    EXPECT_TRUE(boton->state().expandable);
+    EXPECT_TRUE(boton->state().expanded);
+    boton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ESPERAR_QUE(!v.clashes.analisisExpandidos.contains(uno));
+    testsupport::entregarEventos();
+    boton = QAccessible::queryAccessibleInterface(cabecera(v))->child(0);
+    EXPECT_TRUE(boton->state().collapsed);
 }

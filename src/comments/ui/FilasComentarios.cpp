@@ -12,11 +12,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 
 namespace quelva {
 
@@ -31,6 +31,14 @@ constexpr int kIconoBoton = 13;
 constexpr int kIconoPersona = 11;
 constexpr int kEspacio = 4;
 constexpr int kLineasDescripcion = 2;
+// Below these the author and the tag give their room up: the date and the buttons keep theirs.
+constexpr int kMinimoAutor = 40;
+constexpr int kMinimoTag = 40;
+// Two lines of the widest sidebar hold far fewer characters: a longer description is laid out
+// only this far, however long it is.
+constexpr qsizetype kPrefijoDescripcion = 2000;
+// A help or an accessible name gives this much of a description.
+constexpr qsizetype kAyudaDescripcion = 600;
 
 QFont conPixeles(QFont f, int pixeles, bool negrita = false)
 {
@@ -46,6 +54,21 @@ QTextOption opcionDescripcion()
     return o;
 }
 
+// The first `n` characters of a text, not splitting a surrogate pair.
+QString prefijo(const QString& texto, qsizetype n)
+{
+    if (texto.size() <= n)
+        return texto;
+    if (n > 0 && texto[n - 1].isHighSurrogate())
+        --n;
+    return texto.left(n);
+}
+
+QString acotada(const QString& texto)
+{
+    return texto.size() <= kAyudaDescripcion ? texto : prefijo(texto, kAyudaDescripcion) + QChar(0x2026);
+}
+
 }  // namespace
 
 FilasComentarios::FilasComentarios(ControladorComentarios& controlador, const std::vector<ComentarioMarkup>& comentarios,
@@ -55,13 +78,17 @@ FilasComentarios::FilasComentarios(ControladorComentarios& controlador, const st
     setObjectName(QStringLiteral("filasComentarios"));
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
+    platform::registerPaintedItemsAccessibility();
+    setAccessibleName(QStringLiteral("Comentarios"));
     // Only what the rows show: the pictures and drawings stay with the comments.
     filas_.reserve(comentarios.size());
     for (const ComentarioMarkup& c : comentarios)
         filas_.push_back({c.id, c.tag, c.descripcion, c.autor,
                           platform::formatUserDate(c.fecha, platform::DateStyle::short_, platform::DateStyle::short_),
-                          platform::breakableAnywhere(c.descripcion)});
-    QSizePolicy politica(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                          platform::breakableAnywhere(prefijo(c.descripcion, kPrefijoDescripcion)),
+                          c.descripcion.size() > kPrefijoDescripcion});
+    // The sidebar's width is for the sidebar to give; the rows shrink down to their minimum.
+    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
     politica.setHeightForWidth(true);
     setSizePolicy(politica);
 }
@@ -90,23 +117,45 @@ int FilasComentarios::altoUltima() const
                      QFontMetrics(fuente(Parte::fecha)).height()});
 }
 
-int FilasComentarios::lineasDescripcion(const QString& descripcion, int ancho) const
+const std::vector<qreal>& FilasComentarios::anchosUnaLinea() const
 {
-    if (descripcion.isEmpty())
-        return 0;
-    QTextLayout disposicion(descripcion, fuente(Parte::descripcion));
-    disposicion.setTextOption(opcionDescripcion());
-    disposicion.beginLayout();
-    int lineas = 0;
-    while (lineas < kLineasDescripcion) {
+    if (anchosUnaLinea_.size() == filas_.size())
+        return anchosUnaLinea_;
+    anchosUnaLinea_.clear();
+    anchosUnaLinea_.reserve(filas_.size());
+    const QFont f = fuente(Parte::descripcion);
+    constexpr qreal kNunca = std::numeric_limits<qreal>::infinity();
+    for (const Fila& fila : filas_) {
+        if (fila.descripcionPartible.isEmpty() || fila.descripcionCortada) {
+            anchosUnaLinea_.push_back(fila.descripcionCortada ? kNunca : 0);
+            continue;
+        }
+        // Laid out on one unbounded line: what it takes, unless it breaks on its own.
+        QTextLayout disposicion(fila.descripcionPartible, f);
+        disposicion.setTextOption(opcionDescripcion());
+        disposicion.beginLayout();
         QTextLine linea = disposicion.createLine();
-        if (!linea.isValid())
-            break;
-        linea.setLineWidth(std::max(1, ancho - 2 * kMargenX));
-        ++lineas;
+        linea.setLineWidth(1e7);
+        const bool entera = linea.textLength() >= fila.descripcionPartible.size();
+        anchosUnaLinea_.push_back(entera ? linea.naturalTextWidth() : kNunca);
+        disposicion.endLayout();
     }
-    disposicion.endLayout();
-    return std::max(1, lineas);
+    return anchosUnaLinea_;
+}
+
+int FilasComentarios::lineasDescripcion(int fila, int ancho) const
+{
+    if (filas_[size_t(fila)].descripcionPartible.isEmpty())
+        return 0;
+    return anchosUnaLinea()[size_t(fila)] <= qreal(std::max(1, ancho - 2 * kMargenX)) ? 1 : kLineasDescripcion;
+}
+
+qsizetype FilasComentarios::caracteresDispuestos() const
+{
+    qsizetype n = 0;
+    for (const Fila& f : filas_)
+        n += f.descripcionPartible.size();
+    return n;
 }
 
 FilasComentarios::Disposicion FilasComentarios::disponer(int ancho) const
@@ -118,9 +167,9 @@ FilasComentarios::Disposicion FilasComentarios::disponer(int ancho) const
     const int fijo = kMargenY + altoPrimera() + kEntreLineas + altoUltima() + kMargenY;
     const int linea = QFontMetrics(fuente(Parte::descripcion)).lineSpacing();
     int y = 0;
-    for (const Fila& f : filas_) {
+    for (int fila = 0; fila < cantidad(); ++fila) {
         d.inicios.push_back(y);
-        const int lineas = lineasDescripcion(f.descripcionPartible, ancho);
+        const int lineas = lineasDescripcion(fila, ancho);
         d.lineas.push_back(lineas);
         y += fijo + (lineas > 0 ? lineas * linea + kEntreLineas : 0) + kEntreFilas;
     }
@@ -145,6 +194,14 @@ QSize FilasComentarios::sizeHint() const
     return {200, heightForWidth(width() > 0 ? width() : 200)};
 }
 
+QSize FilasComentarios::minimumSizeHint() const
+{
+    // A short tag beside the two buttons; below the author's few letters beside the date, cut.
+    const int primera = kMinimoTag + kEspacio + kBoton + kEspacio + kBoton;
+    const int ultima = kIconoPersona + kEspacio + kMinimoAutor + kEspacio + kMinimoAutor;
+    return {2 * kMargenX + std::max(primera, ultima), heightForWidth(width())};
+}
+
 void FilasComentarios::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -158,6 +215,7 @@ void FilasComentarios::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         disposicion_ = {};
+        anchosUnaLinea_.clear();
         updateGeometry();
     }
     QWidget::changeEvent(event);
@@ -186,9 +244,12 @@ QRect FilasComentarios::rectParte(int fila, Parte parte) const
     const int altoDescripcion = lineas * QFontMetrics(fuente(Parte::descripcion)).lineSpacing();
     const int ultima = primera + h1 + kEntreLineas + (lineas > 0 ? altoDescripcion + kEntreLineas : 0);
     const int h3 = altoUltima();
-    const int anchoFecha = QFontMetrics(fuente(Parte::fecha)).horizontalAdvance(f.fecha);
-    const QRect fecha(r.right() + 1 - kMargenX - anchoFecha, ultima, anchoFecha, h3);
     const int xAutor = r.left() + kMargenX + kIconoPersona + kEspacio;
+    // The date whole while the author keeps a few letters; narrower, both are cut.
+    const int libre = std::max(0, r.right() + 1 - kMargenX - xAutor - kEspacio);
+    const int anchoFecha = std::min(QFontMetrics(fuente(Parte::fecha)).horizontalAdvance(f.fecha),
+                                    std::max(libre / 2, libre - kMinimoAutor));
+    const QRect fecha(r.right() + 1 - kMargenX - anchoFecha, ultima, anchoFecha, h3);
     switch (parte) {
     case Parte::tag: return QRect(r.left() + kMargenX, primera, std::max(0, ver.left() - kEspacio - kMargenX), h1);
     case Parte::verDetalle: return ver;
@@ -249,9 +310,9 @@ QString FilasComentarios::ayudaEn(QPoint p) const
         if (!rectFila(fila).contains(p))
             continue;
         if (rectParte(fila, Parte::descripcion).contains(p))
-            return texto(fila, Parte::descripcion);
-        // A tag or an author too long for the row shows cut; the help gives it whole.
-        for (Parte parte : {Parte::tag, Parte::autor}) {
+            return acotada(texto(fila, Parte::descripcion));
+        // A tag, an author or a date too long for the row shows cut; the help gives it whole.
+        for (Parte parte : {Parte::tag, Parte::autor, Parte::fecha}) {
             const QRect zona = rectParte(fila, parte);
             if (zona.contains(p) && QFontMetrics(fuente(parte)).horizontalAdvance(texto(fila, parte)) > zona.width())
                 return texto(fila, parte);
@@ -305,22 +366,24 @@ void FilasComentarios::paintEvent(QPaintEvent* event)
         }
 
         if (const QRect d = rectParte(fila, Parte::descripcion); !d.isNull()) {
-            // Two lines at most, the second ending in "…" when there is more.
+            // As many lines as the layout gave it, the last ending in "…" when there is more.
             p.setFont(fDescripcion);
             p.setPen(QColor(255, 255, 255));
             const QString& texto = f.descripcionPartible;
+            const int lineas = d.height() / mDescripcion.lineSpacing();
             QTextLayout disposicion(texto, fDescripcion);
             disposicion.setTextOption(opcionDescripcion());
             disposicion.beginLayout();
             int y = d.top();
-            for (int n = 0; n < kLineasDescripcion; ++n) {
+            for (int n = 0; n < lineas; ++n) {
                 QTextLine linea = disposicion.createLine();
                 if (!linea.isValid())
                     break;
                 linea.setLineWidth(d.width());
-                const bool hayMas = linea.textStart() + linea.textLength() < texto.size();
-                const bool ultima = n == kLineasDescripcion - 1 && hayMas;
+                const bool ultima = n == lineas - 1;
                 QString trozo = texto.mid(linea.textStart(), ultima ? -1 : linea.textLength());
+                if (ultima && f.descripcionCortada)
+                    trozo += QChar(0x2026);
                 if (ultima)
                     trozo = mDescripcion.elidedText(trozo, Qt::ElideRight, d.width());
                 p.drawText(QRect(d.left(), y, d.width(), mDescripcion.lineSpacing()), Qt::AlignLeft | Qt::AlignTop, trozo);
@@ -336,7 +399,8 @@ void FilasComentarios::paintEvent(QPaintEvent* event)
         p.setFont(fAutor);
         p.drawText(autor, Qt::AlignLeft | Qt::AlignVCenter, mAutor.elidedText(f.autor, Qt::ElideRight, autor.width()));
         p.setFont(fFecha);
-        p.drawText(rectParte(fila, Parte::fecha), Qt::AlignLeft | Qt::AlignVCenter, f.fecha);
+        const QRect fecha = rectParte(fila, Parte::fecha);
+        p.drawText(fecha, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(fFecha).elidedText(f.fecha, Qt::ElideRight, fecha.width()));
     }
 }
 
@@ -404,29 +468,18 @@ void FilasComentarios::pulsar(int boton)
 
 void FilasComentarios::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (foco_ >= 0) {
-            pulsar(foco_);
-            return;
-        }
-        break;
-    default: break;
+    if (foco_ >= 0 && platform::pressesItem(*event)) {
+        pulsar(foco_);
+        return;
     }
     QWidget::keyPressEvent(event);
 }
 
 void FilasComentarios::focusInEvent(QFocusEvent* event)
 {
-    // Tab comes in at the first button, Shift+Tab at the last; a click keeps the last one.
-    if (event->reason() == Qt::BacktabFocusReason)
-        foco_ = 2 * cantidad() - 1;
-    else if (event->reason() == Qt::TabFocusReason || foco_ < 0 || foco_ >= 2 * cantidad())
-        foco_ = cantidad() > 0 ? 0 : -1;
-    mostrarFoco();
+    foco_ = platform::itemOnFocusIn(event->reason(), foco_, 2 * cantidad());
     QWidget::focusInEvent(event);
+    mostrarFoco();
 }
 
 void FilasComentarios::focusOutEvent(QFocusEvent* event)
@@ -440,12 +493,17 @@ bool FilasComentarios::focusNextPrevChild(bool siguiente)
     // Tab walks the rows' buttons before it leaves the rows.
     const int proximo = foco_ + (siguiente ? 1 : -1);
     if (hasFocus() && proximo >= 0 && proximo < 2 * cantidad()) {
-        update(rectBoton(foco_));
-        foco_ = proximo;
-        mostrarFoco();
+        cambiarFoco(proximo);
         return true;
     }
     return QWidget::focusNextPrevChild(siguiente);
+}
+
+void FilasComentarios::cambiarFoco(int boton)
+{
+    update(rectBoton(foco_));
+    foco_ = boton;
+    mostrarFoco();
 }
 
 void FilasComentarios::mostrarFoco()
@@ -454,14 +512,80 @@ void FilasComentarios::mostrarFoco()
     if (caja.isNull())
         return;
     update(caja);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(w)) {
-            if (area->widget() && area->widget()->isAncestorOf(this)) {
-                const QPoint centro = mapTo(area->widget(), caja.center());
-                area->ensureVisible(centro.x(), centro.y(), kBoton, kBoton);
-            }
-            break;
+    platform::ensureVisibleInScrollArea(*this, caja);
+    platform::notifyItemFocus(*this, focusedItem());
+}
+
+// --- the rows' parts for assistive tools, and the focus a rebuilt copy takes back ----------------
+
+FilasComentarios::Item FilasComentarios::item(int index) const
+{
+    const int fila = index / 6;
+    const auto parte = Parte(index % 6);
+    Item i;
+    i.rect = rectParte(fila, parte);
+    switch (parte) {
+    case Parte::verDetalle:
+    case Parte::eliminar:
+        i.role = QAccessible::Button;
+        i.name = parte == Parte::verDetalle ? QStringLiteral("Ver detalle") : QStringLiteral("Eliminar comentario");
+        i.description = texto(fila, Parte::tag);
+        i.focusable = true;
+        break;
+    case Parte::descripcion: i.name = acotada(texto(fila, parte)); break;
+    case Parte::tag:
+    case Parte::autor:
+    case Parte::fecha: i.name = texto(fila, parte); break;
+    }
+    return i;
+}
+
+int FilasComentarios::focusedItem() const
+{
+    if (foco_ < 0 || foco_ >= 2 * cantidad())
+        return -1;
+    return 6 * (foco_ / 2) + int(foco_ % 2 == 0 ? Parte::verDetalle : Parte::eliminar);
+}
+
+void FilasComentarios::pressItem(int index)
+{
+    const auto parte = Parte(index % 6);
+    if (parte == Parte::verDetalle || parte == Parte::eliminar)
+        pulsar(2 * (index / 6) + (parte == Parte::eliminar));
+}
+
+namespace {
+
+QString claveBoton(const QUuid& id, int boton)
+{
+    return id.toString(QUuid::WithoutBraces) + (boton % 2 == 0 ? QStringLiteral("/ver") : QStringLiteral("/eliminar"));
+}
+
+}  // namespace
+
+QStringList FilasComentarios::focusKeys() const
+{
+    if (foco_ < 0 || foco_ >= 2 * cantidad())
+        return {};
+    // Its own button; once its comment is deleted, the same button of the next row, or of the
+    // previous one when it was the last.
+    const int fila = foco_ / 2;
+    QStringList claves{claveBoton(filas_[size_t(fila)].id, foco_)};
+    if (fila + 1 < cantidad())
+        claves << claveBoton(filas_[size_t(fila) + 1].id, foco_);
+    if (fila > 0)
+        claves << claveBoton(filas_[size_t(fila) - 1].id, foco_);
+    return claves;
+}
+
+bool FilasComentarios::focusItemByKey(const QString& key)
+{
+    for (int boton = 0; boton < 2 * cantidad(); ++boton)
+        if (claveBoton(filas_[size_t(boton / 2)].id, boton) == key) {
+            cambiarFoco(boton);
+            return true;
         }
+    return false;
 }
 
 bool FilasComentarios::event(QEvent* event)

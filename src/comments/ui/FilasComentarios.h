@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comments/ComentarioMarkup.h"
+#include "platform/PaintedItems.h"
 
 #include <QFont>
 #include <QRect>
@@ -18,8 +19,9 @@ class ControladorComentarios;
 // comments, and eight widgets a row under the sidebar's style sheets weigh megabytes. Each row
 // shows its tag, the eye that opens the detail and the minus that asks to delete it, up to two
 // lines of description, the author and the date. The buttons act by ids, from the mouse or from
-// the keyboard (Tab moves between them, Space or Enter presses).
-class FilasComentarios : public QWidget {
+// the keyboard (Tab moves between them, Space or Enter presses), and each part of a row is an
+// accessible item: six a row, in the order of Parte.
+class FilasComentarios : public QWidget, public platform::PaintedItems {
     Q_OBJECT
 public:
     FilasComentarios(ControladorComentarios& controlador, const std::vector<ComentarioMarkup>& comentarios,
@@ -34,13 +36,23 @@ public:
     QRect rectParte(int fila, Parte parte) const;
     QString texto(int fila, Parte parte) const;
     QFont fuente(Parte parte) const;
-    // The help shown over a point: the button's action, or a text the row shows cut.
+    // The help shown over a point: the button's action, or a text the row shows cut (a long
+    // description only up to what a help can show).
     QString ayudaEn(QPoint p) const;
+    // How many characters of descriptions the rows lay out, at most, whatever their length.
+    qsizetype caracteresDispuestos() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int ancho) const override;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+    QSize minimumSizeHint() const override;
+
+    int itemCount() const override { return 6 * cantidad(); }
+    Item item(int index) const override;
+    int focusedItem() const override;
+    void pressItem(int index) override;
+    QStringList focusKeys() const override;
+    bool focusItemByKey(const QString& key) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,7 +72,9 @@ private:
     struct Fila {
         QUuid id;
         QString tag, descripcion, autor, fecha;
-        QString descripcionPartible;  // as drawn: long runs without spaces break anywhere
+        // As drawn: no more than two lines can show, long runs without spaces breaking anywhere.
+        QString descripcionPartible;
+        bool descripcionCortada = false;
     };
     // A button of a row: 2 × row + 0 for the eye, + 1 for the minus; -1 none.
     int botonEn(QPoint p) const;
@@ -76,13 +90,18 @@ private:
     Disposicion disponer(int ancho) const;
     // At the current width, worked out again only when the width or the font changes.
     const Disposicion& disposicion() const;
-    int lineasDescripcion(const QString& descripcion, int ancho) const;
+    int lineasDescripcion(int fila, int ancho) const;
+    // Per row, the narrowest width that shows its whole description on one line (infinite when it
+    // never fits one); worked out once per font, whatever the widths asked about.
+    const std::vector<qreal>& anchosUnaLinea() const;
+    void cambiarFoco(int boton);
     int altoPrimera() const;
     int altoUltima() const;
 
     ControladorComentarios& controlador_;
     std::vector<Fila> filas_;
     mutable Disposicion disposicion_;
+    mutable std::vector<qreal> anchosUnaLinea_;
     int encima_ = -1;
     int pulsado_ = -1;
     int foco_ = -1;

@@ -5,6 +5,7 @@
 #include "platform/SystemColors.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -37,13 +38,16 @@ struct Conteo {
 
 CabeceraAnalisis::CabeceraAnalisis(const AnalisisInterferencias& analisis, bool expandido, QWidget* parent)
     : QWidget(parent),
+      id_(analisis.id),
       nombre_(analisis.nombre),
       tolerancia_(QStringLiteral("tol: ") + platform::qformat("%.3f", analisis.tolerancia) + QStringLiteral(" m")),
       expandido_(expandido)
 {
     setObjectName(QStringLiteral("cabeceraAnalisis"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    platform::registerPaintedItemsAccessibility();
     for (const Interferencia& i : analisis.interferencias) {
         abiertos_ += i.estado == EstadoClash::abierto;
         resueltos_ += i.estado == EstadoClash::resuelto;
@@ -120,10 +124,63 @@ QString CabeceraAnalisis::ayudaEn(QPoint p) const
     return {};
 }
 
+CabeceraAnalisis::Item CabeceraAnalisis::item(int) const
+{
+    Item i;
+    i.role = QAccessible::Button;
+    i.name = nombre_;
+    // What the second line says with its symbols.
+    QStringList detalle;
+    if (abiertos_ >= 1)
+        detalle << textoEstadoClash(EstadoClash::abierto) + QStringLiteral(": ") + platform::qformat("%lld", abiertos_);
+    if (resueltos_ >= 1)
+        detalle << textoEstadoClash(EstadoClash::resuelto) + QStringLiteral(": ") + platform::qformat("%lld", resueltos_);
+    detalle << tolerancia_;
+    i.description = detalle.join(QStringLiteral(", "));
+    i.rect = rect();
+    i.focusable = true;
+    i.expandable = true;
+    i.expanded = expandido_;
+    return i;
+}
+
+void CabeceraAnalisis::pulsar()
+{
+    // The call rebuilds the card; this header is retired later.
+    if (alPulsar)
+        alPulsar();
+}
+
+void CabeceraAnalisis::keyPressEvent(QKeyEvent* e)
+{
+    if (platform::pressesItem(*e))
+        pulsar();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void CabeceraAnalisis::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    update();
+    platform::notifyItemFocus(*this, 0);
+}
+
+void CabeceraAnalisis::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
 void CabeceraAnalisis::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    }
     const int medio = height() / 2;
     platform::paintSymbol(p, QRect(0, medio - kFlecha / 2, kFlecha, kFlecha),
                           expandido_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), kSecundario);
@@ -162,8 +219,8 @@ void CabeceraAnalisis::paintEvent(QPaintEvent*)
 
 void CabeceraAnalisis::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && alPulsar)
-        alPulsar();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        pulsar();
 }
 
 bool CabeceraAnalisis::event(QEvent* event)

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -178,6 +179,9 @@ FilasInterferencias::FilasInterferencias(ContentView& vista, const AnalisisInter
     setObjectName(QStringLiteral("filasInterferencias"));
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(false);
+    setFocusPolicy(Qt::TabFocus);
+    platform::registerPaintedItemsAccessibility();
+    setAccessibleName(analisis.nombre);
     filas_.reserve(analisis.interferencias.size());
     for (const Interferencia& i : analisis.interferencias)
         filas_.push_back({i.id, i.nombreA, QStringLiteral("↔ ") + i.nombreB,
@@ -188,6 +192,12 @@ FilasInterferencias::FilasInterferencias(ContentView& vista, const AnalisisInter
 QSize FilasInterferencias::sizeHint() const
 {
     return {200, int(filas_.size()) * kAltoFila};
+}
+
+QSize FilasInterferencias::minimumSizeHint() const
+{
+    // The dot and a few letters of each name; the rest is cut with "…".
+    return {kXTexto + 40, sizeHint().height()};
 }
 
 int FilasInterferencias::filaEn(QPoint p) const
@@ -216,22 +226,27 @@ void FilasInterferencias::paintEvent(QPaintEvent* event)
     QFont f12 = font();
     f12.setPixelSize(12);
     const QFontMetrics m13(f13);
-    const int anchoTexto = std::max(10, width() - 15);
+    const int anchoTexto = std::max(10, width() - kXTexto);
     for (int k = primera; k <= ultima; ++k) {
         const Fila& f = filas_[size_t(k)];
         const int y = k * kAltoFila;
+        if (k == foco_ && hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rectFila(k)).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(colorEstadoClash(f.estado));
         p.drawEllipse(QRectF(0, y + 5, 9, 9));
         p.setFont(f13);
         p.setPen(kPrimario);
-        p.drawText(QRect(15, y + 1, anchoTexto, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(kXTexto, y + 1, anchoTexto, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    m13.elidedText(f.nombreA, Qt::ElideRight, anchoTexto));
-        p.drawText(QRect(15, y + 17, anchoTexto, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(kXTexto, y + 17, anchoTexto, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    m13.elidedText(f.nombreB, Qt::ElideRight, anchoTexto));
         p.setFont(f12);
         p.setPen(kSecundario);
-        p.drawText(QRect(15, y + 33, anchoTexto, 15), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(kXTexto, y + 33, anchoTexto, 15), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(f12).elidedText(f.especialidades, Qt::ElideRight, anchoTexto));
     }
 }
@@ -240,8 +255,12 @@ void FilasInterferencias::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const int fila = filaEn(event->position().toPoint());
-    if (fila < 0)
+    enfocar(filaEn(event->position().toPoint()));
+}
+
+void FilasInterferencias::enfocar(int fila)
+{
+    if (fila < 0 || fila >= cantidad())
         return;
     // The action may rebuild the sidebar (and retire this widget later): copy what it needs.
     ContentView* v = &vista_;
@@ -274,6 +293,10 @@ void FilasInterferencias::llenarMenu(QMenu& menu, int fila) const
 
 void FilasInterferencias::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showItemMenu(foco_);
+        return;
+    }
     const int fila = filaEn(event->pos());
     if (fila < 0)
         return;
@@ -281,6 +304,103 @@ void FilasInterferencias::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu;
     llenarMenu(menu, fila);
     menu.exec(event->globalPos());
+}
+
+void FilasInterferencias::showItemMenu(int fila)
+{
+    if (fila < 0 || fila >= cantidad())
+        return;
+    QMenu menu;
+    llenarMenu(menu, fila);
+    const QRect r = rectFila(fila);
+    menu.exec(mapToGlobal(QPoint(kXTexto, r.top() + r.height() / 2)));
+}
+
+void FilasInterferencias::keyPressEvent(QKeyEvent* event)
+{
+    const bool menu = event->key() == Qt::Key_Menu ||
+                      (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (foco_ >= 0 && menu) {
+        showItemMenu(foco_);
+        return;
+    }
+    if (foco_ >= 0 && platform::pressesItem(*event)) {
+        enfocar(foco_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FilasInterferencias::focusInEvent(QFocusEvent* event)
+{
+    foco_ = platform::itemOnFocusIn(event->reason(), foco_, cantidad());
+    QWidget::focusInEvent(event);
+    cambiarFoco(foco_);
+}
+
+void FilasInterferencias::focusOutEvent(QFocusEvent* event)
+{
+    update(rectFila(foco_));
+    QWidget::focusOutEvent(event);
+}
+
+bool FilasInterferencias::focusNextPrevChild(bool siguiente)
+{
+    // Tab walks the rows before it leaves them.
+    const int proximo = foco_ + (siguiente ? 1 : -1);
+    if (hasFocus() && proximo >= 0 && proximo < cantidad()) {
+        cambiarFoco(proximo);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(siguiente);
+}
+
+void FilasInterferencias::cambiarFoco(int fila)
+{
+    if (foco_ >= 0)
+        update(rectFila(foco_));
+    foco_ = fila;
+    if (fila < 0)
+        return;
+    update(rectFila(fila));
+    platform::ensureVisibleInScrollArea(*this, rectFila(fila));
+    platform::notifyItemFocus(*this, fila);
+}
+
+FilasInterferencias::Item FilasInterferencias::item(int index) const
+{
+    const Fila& f = filas_[size_t(index)];
+    Item i;
+    i.role = QAccessible::Button;
+    i.name = f.nombreA + QLatin1Char(' ') + f.nombreB;
+    i.description = textoEstadoClash(f.estado) + QStringLiteral(", ") + f.especialidades;
+    i.rect = rectFila(index);
+    i.focusable = true;
+    i.hasMenu = true;
+    return i;
+}
+
+QString FilasInterferencias::clave(int fila) const
+{
+    return analisis_.toString(QUuid::WithoutBraces) + QLatin1Char('/') +
+           filas_[size_t(fila)].id.toString(QUuid::WithoutBraces);
+}
+
+QStringList FilasInterferencias::focusKeys() const
+{
+    if (foco_ < 0 || foco_ >= cantidad())
+        return {};
+    return {clave(foco_)};
+}
+
+bool FilasInterferencias::focusItemByKey(const QString& key)
+{
+    for (int fila = 0; fila < cantidad(); ++fila)
+        if (clave(fila) == key) {
+            cambiarFoco(fila);
+            return true;
+        }
+    return false;
 }
 
 bool FilasInterferencias::event(QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clash/Interferencia.h"
+#include "platform/PaintedItems.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -19,13 +20,16 @@ class ContentView;
 QWidget* panelInterferenciasClash(ContentView& vista, QWidget* padre = nullptr);
 
 // The clash rows of one analysis, painted in one widget (analyses run to thousands of clashes).
-// A click focuses a clash, the context menu changes its status; both act by ids.
-class FilasInterferencias : public QWidget {
+// A click focuses a clash, the context menu changes its status; both act by ids. From the
+// keyboard, Tab walks the rows, Space or Enter focuses the clash, the menu key (or Shift+F10)
+// opens the status menu. Each row is an accessible button.
+class FilasInterferencias : public QWidget, public platform::PaintedItems {
     Q_OBJECT
 public:
     FilasInterferencias(ContentView& vista, const AnalisisInterferencias& analisis, QWidget* parent = nullptr);
 
     static constexpr int kAltoFila = 50;
+    static constexpr int kXTexto = 15;  // the texts, right of the status dot
     int cantidad() const { return int(filas_.size()); }
     QRect rectFila(int fila) const { return QRect(0, fila * kAltoFila, width(), kAltoFila); }
     // The help text of a row: its status and how to change it.
@@ -34,12 +38,24 @@ public:
     void llenarMenu(QMenu& menu, int fila) const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+
+    int itemCount() const override { return cantidad(); }
+    Item item(int index) const override;
+    int focusedItem() const override { return foco_; }
+    void pressItem(int index) override { enfocar(index); }
+    void showItemMenu(int index) override;
+    QStringList focusKeys() const override;
+    bool focusItemByKey(const QString& key) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool siguiente) override;
     bool event(QEvent* event) override;
 
 private:
@@ -49,10 +65,14 @@ private:
         EstadoClash estado;
     };
     int filaEn(QPoint p) const;
+    void enfocar(int fila);
+    void cambiarFoco(int fila);
+    QString clave(int fila) const;
 
     ContentView& vista_;
     QUuid analisis_;
     std::vector<Fila> filas_;
+    int foco_ = -1;  // the row the keyboard is on
 };
 
 }  // namespace quelva

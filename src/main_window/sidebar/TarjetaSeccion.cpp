@@ -1,5 +1,6 @@
 #include "main_window/sidebar/TarjetaSeccion.h"
 
+#include "platform/PaintedItems.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 
@@ -73,10 +74,13 @@ void TarjetaSeccion::cambiarContenido(QWidget* contenido)
     contenido_->setParent(this);
     delete envoltura_->replaceWidget(viejo, contenido_);
     contenido_->show();
-    // Focus in the old content moves to its counterpart, else stays with the card. Left to the
-    // window, it would go on to the next control of the column, which scrolls there.
+    // Focus in the old content moves to its counterpart (on a painted row, to the same row), else
+    // stays with the card. Left to the window, it would go on to the next control of the column,
+    // which scrolls there.
     if (QWidget* foco = window()->focusWidget(); foco && (foco == viejo || viejo->isAncestorOf(foco))) {
-        QWidget* destino = homologo(viejo, contenido_, foco);
+        QWidget* destino = platform::carryItemFocus(*foco, *contenido_);
+        if (!destino)
+            destino = homologo(viejo, contenido_, foco);
         (destino ? destino : this)->setFocus(Qt::OtherFocusReason);
     }
     viejo->hide();
