@@ -23,4 +23,11 @@ void TimeLinerStore::modificar(const std::function<void(TimeLinerConfig&)>& camb
     emit configChanged();
 }
 
+const ResumenTimeLiner& TimeLinerStore::resumen() const
+{
+    if (!resumen_ || resumen_->first != version_)
+        resumen_.emplace(version_, resumenTimeLiner(config_));
+    return resumen_->second;
+}
+
 }  // namespace quelva

@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace quelva {
 
@@ -22,6 +24,9 @@ public:
 
     // Grows with every announced change: views keep what they derive from config by it.
     quint64 version() const { return version_; }
+    // resumenTimeLiner of config, made once per version: views rebuilt on every refresh of the
+    // window read it without walking hundreds of thousands of packages each time.
+    const ResumenTimeLiner& resumen() const;
 
 signals:
     void configChanged();
@@ -29,6 +34,7 @@ signals:
 private:
     TimeLinerConfig config_;
     quint64 version_ = 0;
+    mutable std::optional<std::pair<quint64, ResumenTimeLiner>> resumen_;
 };
 
 }  // namespace quelva
