@@ -23,6 +23,14 @@ void TimeLinerStore::modificar(const std::function<void(TimeLinerConfig&)>& camb
     emit configChanged();
 }
 
+void TimeLinerStore::modificar(const std::function<void(TimeLinerConfig&)>& cambio, const ResumenTimeLiner& resumen)
+{
+    cambio(config_);
+    ++version_;
+    resumen_.emplace(version_, resumen);
+    emit configChanged();
+}
+
 const ResumenTimeLiner& TimeLinerStore::resumen() const
 {
     if (!resumen_ || resumen_->first != version_)

@@ -21,6 +21,9 @@ public:
     void setConfig(TimeLinerConfig config);
     // Changes config in place (the binding editors write through) and announces it once.
     void modificar(const std::function<void(TimeLinerConfig&)>& cambio);
+    // The same, given resumen() of the config the change leaves, worked out aside (a large import
+    // prepares it off the GUI thread).
+    void modificar(const std::function<void(TimeLinerConfig&)>& cambio, const ResumenTimeLiner& resumen);
 
     // Grows with every announced change: views keep what they derive from config by it.
     quint64 version() const { return version_; }
