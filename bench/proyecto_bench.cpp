@@ -1,10 +1,14 @@
 // Saving and opening a large project document: 20 models, 5,000 packages of 40 element names,
-// 50 analyses of 200 clashes and 100 comments with 200 KB pictures (about 50 MB of JSON).
+// 50 analyses of 200 clashes and 100 comments with 200 KB pictures (about 50 MB of JSON); the
+// window steps open a project of the size coordinators reported through the application's main
+// window, from its menu.
 // Beside them, the JSON library's own dump and parse of the same bytes. Saving and opening the
 // file stream it; "crecimientoPico" is how far the peak memory of the step rose above what the
 // process held before it, as a multiple of the document (measured in a forked child, or for the
 // window steps in this process from a reset peak). The window steps need a display (xvfb-run).
 
+#include "app/Arranque.h"
+#include "app/QUELVAApp.h"
 #include "main_window/ContentView.h"
 #include "platform/Queues.h"
 #include "project/ArchivoProyecto.h"
@@ -14,16 +18,24 @@
 
 #include "platform/AtomicFile.h"
 
+#include "Esperar.h"
 #include "Memoria.h"
+#include "Pulso.h"
 
 #include <QAbstractAnimation>
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -34,7 +46,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -44,7 +55,13 @@ namespace {
 
 using namespace quelva;
 
-ProyectoQUELVA proyectoGrande()
+struct Tamanos {
+    int comentarios;
+    int nombresPorPaquete;
+    int imagenKB;
+};
+
+ProyectoQUELVA proyectoGrande(Tamanos t)
 {
     ProyectoQUELVA p;
     EspecialidadGuardada e;
@@ -91,7 +108,7 @@ ProyectoQUELVA proyectoGrande()
         q.fechaInicio = fecha;
         q.fechaFin = fecha.addDays(30);
         q.progreso = 0.4;
-        for (int n = 0; n < 40; ++n)
+        for (int n = 0; n < t.nombresPorPaquete; ++n)
             q.elementosNombre.append(QStringLiteral("Elemento-%1-%2").arg(i).arg(n));
         cfg.paquetes.push_back(q);
     }
@@ -100,10 +117,10 @@ ProyectoQUELVA proyectoGrande()
     p.cotasPorSeccion.emplace();
     p.etiquetasPorSeccion.emplace();
     std::vector<ComentarioMarkup> comentarios;
-    QByteArray imagen(200 * 1024, '\0');
+    QByteArray imagen(t.imagenKB * 1024, '\0');
     for (char& c : imagen)
         c = char(QRandomGenerator::global()->generate());
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < t.comentarios; ++i) {
         ComentarioMarkup c;
         c.tag = QStringLiteral("MRK-%1").arg(i);
         c.fecha = fecha;
@@ -116,7 +133,7 @@ ProyectoQUELVA proyectoGrande()
 
 const ProyectoQUELVA& proyecto()
 {
-    static const ProyectoQUELVA p = proyectoGrande();
+    static const ProyectoQUELVA p = proyectoGrande({100, 40, 200});
     return p;
 }
 
@@ -252,61 +269,18 @@ void BM_ReferenciaParseJSON(benchmark::State& state)
 
 // --- Through the window -----------------------------------------------------------------------
 
-// The document without its models: their conversions run behind the overlay, outside the timing.
+// What a coordinator opens: 5,000 packages with 135,000 element names, 170 comments with
+// pictures, 50 analyses of 200 clashes (about 40 MB), without models: their conversions run
+// behind the overlay, outside the timing.
 const QByteArray& bytesSinModelos()
 {
     static const QByteArray b = [] {
-        ProyectoQUELVA p = proyecto();
+        ProyectoQUELVA p = proyectoGrande({170, 27, 125});
         for (EspecialidadGuardada& e : p.especialidades)
             e.modelos.clear();
         return std::get<QByteArray>(codificarProyectoQUELVA(p));
     }();
     return b;
-}
-
-// The longest the event loop was held between `inicio()` and `fin()`, from a 2 ms pulse.
-class Pulso {
-public:
-    Pulso()
-    {
-        timer_.setInterval(2);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 ahora = reloj_.nsecsElapsed();
-            maximo_ = std::max(maximo_, ahora - ultimo_);
-            ultimo_ = ahora;
-        });
-    }
-    void inicio()
-    {
-        reloj_.start();
-        ultimo_ = 0;
-        maximo_ = 0;
-        timer_.start();
-    }
-    double finMs()
-    {
-        timer_.stop();
-        maximo_ = std::max(maximo_, reloj_.nsecsElapsed() - ultimo_);
-        return double(maximo_) / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer reloj_;
-    qint64 ultimo_ = 0;
-    qint64 maximo_ = 0;
-};
-
-// Turns the event loop until `listo` holds and then until an event posted after that is
-// delivered: the window answers again.
-void esperarRespuesta(const std::function<bool()>& listo)
-{
-    while (!listo())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    bool respondio = false;
-    QTimer::singleShot(0, [&respondio] { respondio = true; });
-    while (!respondio)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Background work of the last step (and what it posts back) is over, and so are the window's
@@ -326,65 +300,99 @@ void esperarCalma(const QWidget& ventana)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The application's main window, with its menus, on the display.
 struct VentanaConProyecto {
     QTemporaryDir dir;
     QString grande = dir.filePath("obra.json");
     QString vacio = dir.filePath("vacio.json");
-    ContentView vista;
+    QUELVAApp app;
+    QMainWindow& ventana = *app.ventanaPrincipal();
+    ContentView& vista = *app.contentView();
+    bench::Dibujadas dibujada{{&ventana}};
+    bench::Pulso pulso;
 
     VentanaConProyecto()
     {
         platform::replaceFileAtomically(grande, bytesSinModelos());
         platform::replaceFileAtomically(vacio, std::get<QByteArray>(codificarProyectoQUELVA(ProyectoQUELVA{})));
-        vista.resize(1440, 900);
-        vista.show();
-        QCoreApplication::processEvents();
+        ventana.show();
+        bench::esperar([this] { return ventana.windowHandle() && ventana.windowHandle()->isExposed(); });
     }
     bool abierto(const QString& ruta, std::size_t comentarios)
     {
         return vista.gestor()->urlActual() == ruta && vista.markup.comentarios.size() == comentarios
                && vista.dialogoActivo() == nullptr;
     }
-    void abrir(const QString& ruta, std::size_t comentarios)
+    // "Abrir proyecto..." from the menu bar, and the file chosen in its dialog: the milliseconds
+    // from the choice until the window holds the project and has been drawn since it took it.
+    double abrir(const QString& ruta, std::size_t comentarios)
     {
-        vista.cargarProyecto(ruta);
-        esperarRespuesta([&] { return abierto(ruta, comentarios); });
+        QAction* accion = nullptr;
+        for (QAction* a : ventana.menuBar()->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Abrir proyecto..."))
+                accion = a;
+        accion->trigger();
+        QPointer<QFileDialog> dialogo;
+        bench::esperar([&] {
+            dialogo = vista.findChild<QFileDialog*>(QStringLiteral("selectorAbrirProyecto"));
+            return dialogo && dialogo->isVisible();
+        });
+        dialogo->selectFile(ruta);
+        // The restore ends with one refresh of the views; what they show is drawn after it.
+        bool restaurado = false;
+        const QMetaObject::Connection alRefrescar = QObject::connect(&vista, &ContentView::estadoCambiado, [&] {
+            if (!restaurado && vista.markup.comentarios.size() == comentarios) {
+                restaurado = true;
+                dibujada.marcar();
+            }
+        });
+        pulso.empezar();
+        static_cast<QDialog*>(dialogo.data())->accept();  // as its "Abrir" button does
+        const double ms = pulso.esperar([&] { return restaurado && abierto(ruta, comentarios) && dibujada.hechas(); });
+        QObject::disconnect(alRefrescar);
+        return ms;
     }
 };
 
-// "Abrir proyecto..." once the file is chosen, until the window answers with the project in it:
-// reading, decoding, restoring, the views and the unsaved-changes mark. bloqueoMax_ms: the
-// longest the window was held meanwhile.
+// "Abrir proyecto..." once the file is chosen, until the window holds the project and is drawn
+// with it: reading, decoding, restoring, the views and the unsaved-changes mark. pausaMax_ms:
+// the longest the window was held meanwhile; the first open of the process apart (primera_ms,
+// pausaPrimera_ms), as it also sets up what later opens reuse.
 void BM_AbrirProyectoVentana(benchmark::State& state)
 {
     VentanaConProyecto v;
     const double mb = double(bytesSinModelos().size()) / 1e6;
-    Pulso pulso;
-    double bloqueo = 0, pico = 0, picoTrasPrimera = 0;
-    bool primera = true;
+    double pausa = 0, primera = 0, pausaPrimera = 0, pico = 0, picoTrasPrimera = 0;
+    bool esPrimera = true;
     for (auto _ : state) {
         v.abrir(v.vacio, 0);
-        esperarCalma(v.vista);
+        esperarCalma(v.ventana);
         malloc_trim(0);
+        // A window in use has drawn itself a moment ago: its drawing reuses memory the trim
+        // handed back, which it would otherwise fault in again during the open.
+        v.ventana.repaint();
         const long antes = bench::residenteKB();
         bench::reiniciarPico();
-        pulso.inicio();
-        const auto inicio = std::chrono::steady_clock::now();
-        v.abrir(v.grande, 100);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
-        bloqueo = std::max(bloqueo, pulso.finMs());
-        esperarCalma(v.vista);
+        const double ms = v.abrir(v.grande, 170);
+        state.SetIterationTime(ms / 1000);
+        esperarCalma(v.ventana);
         const double esta = double(bench::picoDesdeReinicioKB() - antes) * 1024 / 1e6;
         pico = std::max(pico, esta);
-        if (!std::exchange(primera, false))
+        if (std::exchange(esPrimera, false)) {
+            primera = ms;
+            pausaPrimera = v.pulso.pausaMaxima();
+        } else {
+            pausa = std::max(pausa, v.pulso.pausaMaxima());
             picoTrasPrimera = std::max(picoTrasPrimera, esta);
+        }
     }
     if (v.vista.hayCambiosSinGuardar())
         state.SkipWithError("opened project counts as changed");
     state.counters["MB"] = mb;
-    state.counters["bloqueoMax_ms"] = bloqueo;
+    state.counters["primera_ms"] = primera;
+    state.counters["pausaPrimera_ms"] = pausaPrimera;
+    state.counters["pausaMax_ms"] = pausa;
     state.counters["crecimientoPico"] = pico / mb;
-    // The first open of the process also sets up what later opens reuse (pools, caches).
     state.counters["crecimientoPicoTrasPrimera"] = picoTrasPrimera / mb;
 }
 
@@ -393,21 +401,22 @@ void BM_AbrirProyectoVentana(benchmark::State& state)
 void BM_GuardarProyectoVentana(benchmark::State& state)
 {
     VentanaConProyecto v;
-    v.abrir(v.grande, 100);
+    v.abrir(v.grande, 170);
     const QString destino = v.dir.filePath("guardado.json");
     v.vista.gestor()->establecerURL(destino);
-    esperarCalma(v.vista);
+    esperarCalma(v.ventana);
     const double mb = double(bytesSinModelos().size()) / 1e6;
     double pico = 0;
     for (auto _ : state) {
         malloc_trim(0);
         const long antes = bench::residenteKB();
         bench::reiniciarPico();
-        const auto inicio = std::chrono::steady_clock::now();
+        v.pulso.empezar();
         v.vista.guardarProyecto();
-        esperarRespuesta([] { return true; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
-        esperarCalma(v.vista);
+        bool respondio = false;
+        QTimer::singleShot(0, [&respondio] { respondio = true; });
+        state.SetIterationTime(v.pulso.esperar([&respondio] { return respondio; }) / 1000);
+        esperarCalma(v.ventana);
         pico = std::max(pico, double(bench::picoDesdeReinicioKB() - antes) * 1024 / 1e6);
     }
     QFile guardado(destino);
@@ -436,7 +445,7 @@ BENCHMARK(BM_GuardarProyectoVentana)->Unit(benchmark::kMillisecond)->UseManualTi
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    quelva::prepararAplicacion(app);
     benchmark::Initialize(&argc, argv);
     bytes();  // built once, outside the timings
     benchmark::RunSpecifiedBenchmarks();

@@ -7,17 +7,22 @@
 //  - BM_ConfirmarGrande: 100,000 and 620,000 packages (400 to a CWA: 250 and 1,550 CWAs)
 //    confirmed into an open window and the window drawn, with the analytics column on its
 //    EVM cards (second argument 0) or on the S-curve (1);
-//  - BM_ImportarPorLaHoja: 100,000 and 620,000 packages imported as the user does it, through
-//    the real window: "Importar CSV" clicked until the preview sheet is shown and painted
-//    (lectura_ms), then the sheet's own import button clicked until the window has taken every
-//    package, the sheet is gone and the window is drawn (confirmar_ms); pausa_*_ms is the
-//    longest stretch in which the GUI thread turned no event (the window could not repaint);
-//    the analytics column on its EVM cards (second argument 0) or on the S-curve (1);
+//  - BM_ImportarPorLaHoja: 100,000 and 620,000 packages imported as the user does it, in the
+//    timeline window opened from the application's main window: "Importar CSV" clicked until
+//    the preview sheet is shown and drawn (lectura_ms), then the sheet's own import button
+//    clicked until the store holds every package, the sheet is gone and both windows are drawn
+//    (confirmar_ms); pausa_*_ms is the longest stretch in which the GUI thread turned no event
+//    (no window could repaint); the analytics column on its EVM cards (second argument 0) or on
+//    the S-curve (1);
 //  - BM_Exportar: the export of 10,000 packages including the atomic write;
 //  - BM_Escaneo: the detector's scan of 100,000 elements x 20 properties with 1,000 codes;
 //  - BM_ImportarDetectados: the import of those 1,000 ticked codes with parent inference.
-// Run with QT_QPA_PLATFORM=offscreen.
+// The main window draws its 3D view with OpenGL: run on a display (xvfb-run); the others also
+// run with QT_QPA_PLATFORM=offscreen, which skips BM_ImportarPorLaHoja.
 
+#include "app/Arranque.h"
+#include "app/QUELVAApp.h"
+#include "main_window/ContentView.h"
 #include "timeline/csv/ArchivoCSV.h"
 #include "timeline/csv/TimeLinerCSV.h"
 #include "timeline/csv/ui/ImportarCSVView.h"
@@ -29,22 +34,28 @@
 
 #include "viewport/ViewportController.h"
 
+#include "Esperar.h"
+#include "Pulso.h"
+
 #include <QApplication>
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -281,52 +292,42 @@ BENCHMARK(BM_ConfirmarGrande)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The longest stretch without a turn of the GUI thread's event loop: a 5 ms timer stamps every
-// turn it gets, so a gap between two stamps is time in which nothing could be repainted.
-class Pulso {
-public:
-    Pulso()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { marcar(); });
-    }
-    void empezar()
-    {
-        reloj_.start();
-        ultimo_ = 0;
-        maximo_ = 0;
-        timer_.start(5);
-    }
-    // Turns the event loop until `listo` holds; the elapsed milliseconds.
-    double esperar(const std::function<bool()>& listo)
-    {
-        while (!listo())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        marcar();
-        timer_.stop();
-        return double(reloj_.nsecsElapsed()) / 1e6;
-    }
-    double pausaMaxima() const { return double(maximo_) / 1e6; }
+// The application's main window on the display, its timeline window opened from the sidebar's
+// card, as a coordinator has them.
+struct VentanaPrincipalConTimeLiner {
+    QUELVAApp app;
+    QMainWindow& ventana = *app.ventanaPrincipal();
+    ContentView& vista = *app.contentView();
+    TimeLinerView* timeLiner = nullptr;
 
-private:
-    void marcar()
+    VentanaPrincipalConTimeLiner()
     {
-        const qint64 t = reloj_.nsecsElapsed();
-        maximo_ = std::max(maximo_, t - ultimo_);
-        ultimo_ = t;
+        ventana.show();
+        bench::esperar([this] { return ventana.windowHandle() && ventana.windowHandle()->isExposed(); });
+        vista.findChild<QAbstractButton*>(QStringLiteral("botonAbrirTimeline"))->click();
+        bench::esperar([this] {
+            timeLiner = vista.timeline.timeLinerWindows.isEmpty()
+                            ? nullptr
+                            : qobject_cast<TimeLinerView*>(vista.timeline.timeLinerWindows.front().data());
+            return timeLiner && timeLiner->windowHandle() && timeLiner->windowHandle()->isExposed();
+        });
     }
-
-    QTimer timer_;
-    QElapsedTimer reloj_;
-    qint64 ultimo_ = 0;
-    qint64 maximo_ = 0;
 };
 
-// The file the user picks: the large timeline exported, then imported into an empty window
-// through the header button and the preview sheet.
+// The file the user picks: the large timeline exported, then imported through the timeline
+// window of the application's main window: its header button and the preview sheet.
 void BM_ImportarPorLaHoja(benchmark::State& state)
 {
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        state.SkipWithError("the main window needs a display (xvfb-run)");
+        return;
+    }
     static Santiago tz;
+    static const bool preparada = [] {
+        prepararAplicacion(*qApp);
+        return true;
+    }();
+    (void)preparada;
     const auto paquetes = paquetesGrandes(int(state.range(0)));
     QTemporaryDir dir;
     const QString ruta = dir.filePath("TimeLiner_AWP_QUELVA.csv");
@@ -342,46 +343,58 @@ void BM_ImportarPorLaHoja(benchmark::State& state)
     };
     registrarIntercambioCSV(std::move(s));
 
-    VentanaTimeLiner v;
-    v.vista.controlador().setPanelModo(int(state.range(1)));
-    auto* importar = v.vista.findChild<QAbstractButton*>(QStringLiteral("importarCSV"));
-    QImage imagenHoja(780, 520, QImage::Format_ARGB32_Premultiplied);
-    QImage imagenVentana(v.vista.size(), QImage::Format_ARGB32_Premultiplied);
-    Pulso pulso;
+    VentanaPrincipalConTimeLiner v;
+    TimeLinerStore& store = *v.vista.timeLinerStore();
+    v.timeLiner->controlador().setPanelModo(int(state.range(1)));
+    auto* importar = v.timeLiner->findChild<QAbstractButton*>(QStringLiteral("importarCSV"));
+    bench::Dibujadas dibujadas({&v.ventana, v.timeLiner});
+    bench::Pulso pulso;
     double lectura = 0, confirmar = 0, pausaLectura = 0, pausaConfirmar = 0;
     for (auto _ : state) {
-        v.store.setConfig(TimeLinerConfig());
+        store.setConfig(TimeLinerConfig());
         QApplication::processEvents();
 
         pulso.empezar();
         importar->click();
         QPointer<ImportarCSVView> hoja;
+        std::optional<bench::Dibujadas> hojaDibujada;
+        bool pedido = false;
         lectura = pulso.esperar([&] {
-            hoja = v.vista.findChild<ImportarCSVView*>();
-            if (!hoja || !hoja->isVisible())
+            if (!pedido) {
+                hoja = v.timeLiner->findChild<ImportarCSVView*>();
+                if (!hoja || !hoja->isVisible())
+                    return false;
+                hojaDibujada.emplace(std::vector<QWidget*>{hoja.data()});
+                hojaDibujada->pedir();
+                pedido = true;
                 return false;
-            QPainter pintor(&imagenHoja);
-            hoja->render(&pintor);
-            return true;
+            }
+            return hojaDibujada->hechas();
         });
         pausaLectura = pulso.pausaMaxima();
+        hojaDibujada.reset();
         if (!hoja || hoja->modelo().paquetes().size() != paquetes.size()) {
             state.SkipWithError("the sheet does not hold every package");
             break;
         }
 
+        // The windows follow the store once it holds the packages; what they show is drawn after.
+        bool llegaron = false;
+        const QMetaObject::Connection alLlegar = QObject::connect(&store, &TimeLinerStore::configChanged, [&] {
+            if (!llegaron && store.config().paquetes.size() == paquetes.size()) {
+                llegaron = true;
+                dibujadas.marcar();
+            }
+        });
         pulso.empezar();
         hoja->botonImportar()->click();
         confirmar = pulso.esperar([&] {
             if (hoja && hoja->isVisible())
                 return false;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (hoja || v.store.config().paquetes.size() != paquetes.size())
-                return false;
-            QPainter pintor(&imagenVentana);
-            v.vista.render(&pintor);
-            return true;
+            return !hoja && llegaron && dibujadas.hechas();
         });
+        QObject::disconnect(alLlegar);
         pausaConfirmar = pulso.pausaMaxima();
         state.SetIterationTime((lectura + confirmar) / 1000.0);
     }

@@ -540,11 +540,13 @@ void ControladorTimeLiner::agregarPaquetesCSVEnSegundoPlano(std::shared_ptr<cons
                     if (pedido && hecho->curva)
                         yo->curvaPreparada_ = CurvaPreparada{version + 1, *pedido, std::move(*hecho->curva)};
                 }
-                store->modificar([&](TimeLinerConfig& c) {
-                    c.paquetes.swap(hecho->config.paquetes);
-                    c.fechaInicio = hecho->config.fechaInicio;
-                    c.fechaFin = hecho->config.fechaFin;
-                });
+                store->modificar(
+                    [&](TimeLinerConfig& c) {
+                        c.paquetes.swap(hecho->config.paquetes);
+                        c.fechaInicio = hecho->config.fechaInicio;
+                        c.fechaFin = hecho->config.fechaFin;
+                    },
+                    hecho->resumen);
             }
             if (alTerminar)
                 alTerminar();

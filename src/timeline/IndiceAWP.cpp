@@ -89,4 +89,16 @@ IndiceAWP::Lista IndiceAWP::alcanceIWP(const PaqueteAWP& paquete) const
     return {&paquete};
 }
 
+ResumenTimeLiner resumenTimeLiner(const IndiceAWP& indice)
+{
+    ResumenTimeLiner r;
+    r.iwps = indice.iwps().size();
+    r.cwas = indice.cwas().size();
+    double suma = 0;
+    for (const PaqueteAWP* p : indice.iwps())
+        suma += p->progreso;
+    r.avance = r.iwps > 0 ? suma / double(r.iwps) : 0;
+    return r;
+}
+
 }  // namespace quelva

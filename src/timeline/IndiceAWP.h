@@ -51,4 +51,7 @@ private:
     QHash<QString, std::array<Lista, 4>> hijos_;  // parent code -> children by level
 };
 
+// resumenTimeLiner of the list the index was built over, from its sorted lists.
+ResumenTimeLiner resumenTimeLiner(const IndiceAWP& indice);
+
 }  // namespace quelva

@@ -179,6 +179,28 @@ std::vector<PaqueteAWP> TimeLinerConfig::alcanceIWP(const PaqueteAWP& paquete) c
     return {paquete};
 }
 
+ResumenTimeLiner resumenTimeLiner(const TimeLinerConfig& config)
+{
+    ResumenTimeLiner r;
+    std::vector<std::pair<qint64, double>> porInicio;
+    for (const PaqueteAWP& p : config.paquetes) {
+        if (p.nivel == NivelAWP::cwa)
+            ++r.cwas;
+        else if (p.nivel == NivelAWP::iwp)
+            porInicio.emplace_back(claveOrdenFecha(p.fechaInicio), p.progreso);
+    }
+    r.iwps = porInicio.size();
+    if (porInicio.empty())
+        return r;
+    std::stable_sort(porInicio.begin(), porInicio.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    double suma = 0;
+    for (const auto& [clave, progreso] : porInicio)
+        suma += progreso;
+    r.avance = suma / double(r.iwps);
+    return r;
+}
+
 int TimeLinerConfig::duracionDias() const
 {
     return std::max(1, diasCompletos(fechaInicio, fechaFin));

@@ -96,6 +96,17 @@ struct TimeLinerConfig {
     bool operator==(const TimeLinerConfig&) const = default;
 };
 
+// The counts and the mean IWP progress a summary of the timeline shows, without the lists: the
+// progress is summed in the order iwps() gives, so the mean is the one those lists give.
+struct ResumenTimeLiner {
+    std::size_t iwps = 0;
+    std::size_t cwas = 0;
+    double avance = 0;  // 0 without IWPs
+
+    bool operator==(const ResumenTimeLiner&) const = default;
+};
+ResumenTimeLiner resumenTimeLiner(const TimeLinerConfig& config);
+
 // Whole days from `desde` to `hasta` in the user's calendar and time zone (a part day is
 // dropped, toward zero; 10th 18:00 to 11th 09:00 is 0).
 int diasCompletos(const QDateTime& desde, const QDateTime& hasta);

@@ -23,4 +23,19 @@ void TimeLinerStore::modificar(const std::function<void(TimeLinerConfig&)>& camb
     emit configChanged();
 }
 
+void TimeLinerStore::modificar(const std::function<void(TimeLinerConfig&)>& cambio, const ResumenTimeLiner& resumen)
+{
+    cambio(config_);
+    ++version_;
+    resumen_.emplace(version_, resumen);
+    emit configChanged();
+}
+
+const ResumenTimeLiner& TimeLinerStore::resumen() const
+{
+    if (!resumen_ || resumen_->first != version_)
+        resumen_.emplace(version_, resumenTimeLiner(config_));
+    return resumen_->second;
+}
+
 }  // namespace quelva

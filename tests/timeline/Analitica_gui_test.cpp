@@ -190,3 +190,36 @@ TEST(PanelAnalitica, SCurveDrawsFollowsThePointerAndItsMode)
     EXPECT_EQ(imagen.width(), 40);
     EXPECT_NEAR(imagen.pixelColor(20, 100).redF(), 0.13, 0.02);
 }
+
+// A new size traces the kept curve again; a change of the timeline, with or without a new size,
+// reads the packages again.
+TEST(PanelAnalitica, SCurveFollowsItsSizeAndTheTimeline)
+{
+    Ventana v(proyecto({iwp("I1", std::nullopt, 1000, 0.5, 0, 100)}));
+    QTest::mouseClick(v.panel().segmentoCurvaS(), Qt::LeftButton);
+    SuperficieCurvaS& s = *v.panel().panelCurvaS()->superficie();
+    const auto puntoAzul = [&s](int x) {
+        const QColor c = s.grab().toImage().pixelColor(x, 10);
+        return c.blue() > 200 && c.red() < 80;
+    };
+    s.setFixedSize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(puntoAzul(290));
+    // The planned-cost dot follows the plot's right edge.
+    s.setFixedSize(360, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(puntoAzul(350));
+    EXPECT_FALSE(puntoAzul(290));
+
+    const struct {
+        QSize tamano;
+        double presupuesto;
+        bool curva;
+    } casos[] = {{{360, 200}, 0, false}, {{300, 200}, 1000, true}, {{300, 200}, 0, false}};
+    for (const auto& c : casos) {
+        v.store.modificar([&](TimeLinerConfig& t) { t.paquetes[0].presupuesto = c.presupuesto; t.paquetes[0].hh = 0; });
+        s.setFixedSize(c.tamano);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(puntoAzul(c.tamano.width() - 10), c.curva) << c.tamano.width() << " " << c.presupuesto;
+    }
+}

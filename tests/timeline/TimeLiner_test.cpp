@@ -1,3 +1,4 @@
+#include "timeline/IndiceAWP.h"
 #include "timeline/TimeLiner.h"
 #include "timeline/TimeLinerStore.h"
 
@@ -5,6 +6,9 @@
 #include "support/Paquetes.h"
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,52 @@ TEST(TimeLinerStore, AChangeInPlaceIsAnnouncedOnce)
     EXPECT_EQ(avisos.count(), 1);
     EXPECT_GT(store.version(), antes);
     EXPECT_EQ(store.config().paquetes.size(), 2u);
+}
+
+// The summary the sidebar card reads: what the sorted lists give, kept per change of the store.
+TEST(TimeLinerStore, SummaryFollowsEveryChangeAndSumsInStartOrder)
+{
+    const auto esperado = [](const TimeLinerConfig& c) {
+        quelva::ResumenTimeLiner r{c.iwps().size(), c.cwas().size(), 0};
+        for (const PaqueteAWP& p : c.iwps())
+            r.avance += p.progreso;
+        if (r.iwps > 0)
+            r.avance /= double(r.iwps);
+        return r;
+    };
+    const auto iwp = [](double progreso, int dia) {
+        PaqueteAWP p = paquete("I" + QString::number(dia), NivelAWP::iwp, std::nullopt, utc(2025, 6, dia));
+        p.progreso = progreso;
+        return p;
+    };
+    // File order is the reverse of the start order, and the two sums differ in the last bit.
+    ASSERT_NE((0.3 + 0.2) + 0.1, (0.1 + 0.2) + 0.3);
+    TimeLinerConfig c;
+    c.paquetes = {paquete("A", NivelAWP::cwa), iwp(0.3, 3), iwp(0.2, 2), paquete("P", NivelAWP::pwp), iwp(0.1, 1)};
+    quelva::TimeLinerStore store(c, nullptr);
+    EXPECT_EQ(store.resumen(), esperado(c));
+    EXPECT_EQ(quelva::resumenTimeLiner(quelva::IndiceAWP(c)), esperado(c));
+
+    const std::function<void()> cambios[] = {
+        [&] {
+            c.paquetes.push_back(iwp(0.7, 4));
+            store.setConfig(c);
+        },
+        [&] { store.modificar([&](TimeLinerConfig& t) { t.paquetes[1].progreso = 1.0; }); },
+        [&] { store.modificar([&](TimeLinerConfig& t) { t.paquetes.push_back(paquete("B", NivelAWP::cwa)); }); },
+        [&] {
+            TimeLinerConfig siguiente = store.config();
+            siguiente.paquetes.erase(siguiente.paquetes.begin() + 1);
+            const quelva::IndiceAWP aparte(siguiente);
+            store.modificar([&](TimeLinerConfig& t) { t.paquetes.swap(siguiente.paquetes); },
+                            quelva::resumenTimeLiner(aparte));
+        },
+        [&] { store.setConfig(TimeLinerConfig()); },
+    };
+    for (std::size_t i = 0; i < std::size(cambios); ++i) {
+        cambios[i]();
+        EXPECT_EQ(store.resumen(), esperado(store.config())) << "change " << i;
+    }
 }
 
 TEST(PaqueteAWP, DurationAndVariancesInWholeDays)

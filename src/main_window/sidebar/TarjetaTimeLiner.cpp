@@ -20,27 +20,22 @@ TarjetaTimeLiner::TarjetaTimeLiner(ContentView& vista, QWidget* parent) : QWidge
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
 
-    const TimeLinerConfig& config = vista.timeLinerStore()->config();
-    const auto iwps = config.iwps();
-    if (!iwps.empty()) {
-        double suma = 0;
-        for (const PaqueteAWP& p : iwps)
-            suma += p.progreso;
-        const double avance = suma / double(iwps.size());
-
+    const ResumenTimeLiner& r = vista.timeLinerStore()->resumen();
+    if (r.iwps > 0) {
+        const double avance = r.avance;
         auto* resumen = new QWidget(this);
         resumen->setObjectName(QStringLiteral("resumenTimeLiner"));
-        auto* r = new QVBoxLayout(resumen);
-        r->setContentsMargins(0, 0, 0, 4);
-        r->setSpacing(2);
-        auto* conteo = new QLabel(platform::qformat("%lld", static_cast<long long>(iwps.size())) +
+        auto* filas = new QVBoxLayout(resumen);
+        filas->setContentsMargins(0, 0, 0, 4);
+        filas->setSpacing(2);
+        auto* conteo = new QLabel(platform::qformat("%lld", static_cast<long long>(r.iwps)) +
                                       QStringLiteral(" IWP · ") +
-                                      platform::qformat("%lld", static_cast<long long>(config.cwas().size())) +
+                                      platform::qformat("%lld", static_cast<long long>(r.cwas)) +
                                       QStringLiteral(" CWA"),
                                   resumen);
         conteo->setObjectName(QStringLiteral("conteo"));
         conteo->setStyleSheet(QStringLiteral("font-size: 11px;"));
-        r->addWidget(conteo);
+        filas->addWidget(conteo);
         auto* barra = new QProgressBar(resumen);
         barra->setObjectName(QStringLiteral("barraAvance"));
         barra->setRange(0, 1000);
@@ -54,11 +49,11 @@ TarjetaTimeLiner::TarjetaTimeLiner(ContentView& vista, QWidget* parent) : QWidge
                                             " border-radius: 2px; } QProgressBar::chunk { background: %1;"
                                             " border-radius: 2px; }")
                                  .arg(tinte.name()));
-        r->addWidget(barra);
+        filas->addWidget(barra);
         auto* texto = new QLabel(platform::qformat("Avance: %.0f%%", avance * 100), resumen);
         texto->setObjectName(QStringLiteral("avance"));
         texto->setStyleSheet(QStringLiteral("font-size: 10px; color: rgba(235,235,245,150);"));
-        r->addWidget(texto);
+        filas->addWidget(texto);
         col->addWidget(resumen);
     }
 

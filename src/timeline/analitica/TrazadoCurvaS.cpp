@@ -4,8 +4,14 @@ namespace quelva {
 
 TrazadoCurvaS trazarCurvaS(const TimeLinerConfig& config, int modo, QSize tamano)
 {
+    return trazarCurvaS(datosCurvaS(config, modo), tamano);
+}
+
+TrazadoCurvaS trazarCurvaS(DatosCurvaS datos, QSize tamano)
+{
+    const int modo = datos.modo;
     TrazadoCurvaS r;
-    r.datos = datosCurvaS(config, modo);
+    r.datos = std::move(datos);
     r.geometria = geometriaCurvaS(r.datos, QSizeF(tamano));
     const SerieCurvaS orden[] = {SerieCurvaS::costoPlan, SerieCurvaS::valorGanado, SerieCurvaS::hhPlan,
                                  SerieCurvaS::hhGanadas};

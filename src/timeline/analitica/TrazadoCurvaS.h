@@ -29,5 +29,7 @@ struct TrazadoCurvaS {
     std::array<TrazoSerie, 4> series;
 };
 TrazadoCurvaS trazarCurvaS(const TimeLinerConfig& config, int modo, QSize tamano);
+// The same curve at another size, from its data: they walk every IWP, the paths only the width.
+TrazadoCurvaS trazarCurvaS(DatosCurvaS datos, QSize tamano);
 
 }  // namespace quelva

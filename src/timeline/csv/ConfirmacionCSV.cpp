@@ -34,6 +34,7 @@ ConfirmacionCSV prepararConfirmacionCSV(EntradaConfirmacionCSV entrada)
         return r;
     unirPaquetesCSV(r.config, std::move(nuevos));
     r.indice = std::make_unique<IndiceAWP>(r.config.paquetes);
+    r.resumen = resumenTimeLiner(*r.indice);
     // The S-curve reads the merged config beside the rows and figures. Not beside the index:
     // both convert every package's dates, and the C library converts one date at a time.
     std::future<TrazadoCurvaS> curva;

@@ -46,6 +46,7 @@ struct ConfirmacionCSV {
     bool hayNuevos = false;
     TimeLinerConfig config;
     std::unique_ptr<IndiceAWP> indice;
+    ResumenTimeLiner resumen;
     std::vector<FilaVisible> filas;
     FigurasProyecto figuras;
     std::vector<LineasTarjeta> tarjetas;

@@ -70,12 +70,16 @@ void SuperficieCurvaS::preparar()
     const int modo = c_.estado().curvasModo;
     if (version_ == c_.store().version() && modo_ == modo && tamano_ == size())
         return;
+    const bool mismosDatos = version_ == c_.store().version() && modo_ == modo;
     version_ = c_.store().version();
     modo_ = modo;
     tamano_ = size();
-    // A confirmed import traced it in the background already.
+    // A confirmed import traced it in the background already; a new size only traces the paths
+    // again (the layout settling after a large import, a resize).
     if (std::optional<TrazadoCurvaS> listo = c_.tomarCurvaPreparada(modo, size()))
         trazado_ = std::move(*listo);
+    else if (mismosDatos)
+        trazado_ = trazarCurvaS(std::move(trazado_.datos), size());
     else
         trazado_ = trazarCurvaS(c_.config(), modo, size());
     meses_ = mesesCurvaS(trazado_.datos, trazado_.geometria, rotulosMes(estilo::fuente(7), true, width()));
