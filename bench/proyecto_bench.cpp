@@ -310,6 +310,7 @@ struct VentanaConProyecto {
     ContentView& vista = *app.contentView();
     bench::Dibujadas dibujada{{&ventana}};
     bench::Pulso pulso;
+    double pausaAlPedir = 0;  // from "Abrir proyecto..." to its dialog shown
 
     VentanaConProyecto()
     {
@@ -331,12 +332,15 @@ struct VentanaConProyecto {
         for (QAction* a : ventana.menuBar()->findChildren<QAction*>())
             if (a->text() == QStringLiteral("Abrir proyecto..."))
                 accion = a;
+        // The unsaved-changes check before the dialog: a fingerprint of the open project.
+        pulso.empezar();
         accion->trigger();
         QPointer<QFileDialog> dialogo;
-        bench::esperar([&] {
+        pulso.esperar([&] {
             dialogo = vista.findChild<QFileDialog*>(QStringLiteral("selectorAbrirProyecto"));
             return dialogo && dialogo->isVisible();
         });
+        pausaAlPedir = pulso.pausaMaxima();
         dialogo->selectFile(ruta);
         // The restore ends with one refresh of the views; what they show is drawn after it.
         bool restaurado = false;
@@ -357,15 +361,19 @@ struct VentanaConProyecto {
 // "Abrir proyecto..." once the file is chosen, until the window holds the project and is drawn
 // with it: reading, decoding, restoring, the views and the unsaved-changes mark. pausaMax_ms:
 // the longest the window was held meanwhile; the first open of the process apart (primera_ms,
-// pausaPrimera_ms), as it also sets up what later opens reuse.
+// pausaPrimera_ms), as it also sets up what later opens reuse. pausaAntesDelDialogo_ms: the
+// longest pause from "Abrir proyecto..." to its dialog with the large project open (the
+// unsaved-changes check).
 void BM_AbrirProyectoVentana(benchmark::State& state)
 {
     VentanaConProyecto v;
     const double mb = double(bytesSinModelos().size()) / 1e6;
-    double pausa = 0, primera = 0, pausaPrimera = 0, pico = 0, picoTrasPrimera = 0;
+    double pausa = 0, primera = 0, pausaPrimera = 0, pico = 0, picoTrasPrimera = 0, pausaDialogo = 0;
     bool esPrimera = true;
     for (auto _ : state) {
         v.abrir(v.vacio, 0);
+        if (!esPrimera)  // the check then fingerprints the large project
+            pausaDialogo = std::max(pausaDialogo, v.pausaAlPedir);
         esperarCalma(v.ventana);
         malloc_trim(0);
         // A window in use has drawn itself a moment ago: its drawing reuses memory the trim
@@ -375,6 +383,7 @@ void BM_AbrirProyectoVentana(benchmark::State& state)
         bench::reiniciarPico();
         const double ms = v.abrir(v.grande, 170);
         state.SetIterationTime(ms / 1000);
+
         esperarCalma(v.ventana);
         const double esta = double(bench::picoDesdeReinicioKB() - antes) * 1024 / 1e6;
         pico = std::max(pico, esta);
@@ -392,6 +401,7 @@ void BM_AbrirProyectoVentana(benchmark::State& state)
     state.counters["primera_ms"] = primera;
     state.counters["pausaPrimera_ms"] = pausaPrimera;
     state.counters["pausaMax_ms"] = pausa;
+    state.counters["pausaAntesDelDialogo_ms"] = pausaDialogo;
     state.counters["crecimientoPico"] = pico / mb;
     state.counters["crecimientoPicoTrasPrimera"] = picoTrasPrimera / mb;
 }

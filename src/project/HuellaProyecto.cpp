@@ -2,15 +2,35 @@
 
 #include "project/CodificacionProyecto.h"
 
+#include <xxhash.h>
+
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
 namespace quelva {
 
-DispositivoHuella::DispositivoHuella(QIODevice* destino) : destino_(destino)
+struct DispositivoHuella::Estado {
+    XXH3_state_t* xxh = XXH3_createState();
+    ~Estado() { XXH3_freeState(xxh); }
+};
+
+DispositivoHuella::DispositivoHuella(QIODevice* destino) : destino_(destino), hash_(std::make_unique<Estado>())
 {
+    if (!hash_->xxh)
+        throw std::bad_alloc();
+    XXH3_128bits_reset(hash_->xxh);
     open(QIODevice::WriteOnly);
+}
+
+DispositivoHuella::~DispositivoHuella() = default;
+
+QByteArray DispositivoHuella::resultado() const
+{
+    XXH128_canonical_t forma;
+    XXH128_canonicalFromHash(&forma, XXH3_128bits_digest(hash_->xxh));
+    return QByteArray(reinterpret_cast<const char*>(forma.digest), sizeof forma.digest);
 }
 
 qint64 DispositivoHuella::writeData(const char* datos, qint64 n)
@@ -19,7 +39,7 @@ qint64 DispositivoHuella::writeData(const char* datos, qint64 n)
         setErrorString(destino_->errorString());  // the disk's reason, not a generic one
         return -1;
     }
-    hash_.addData(QByteArrayView(datos, n));
+    XXH3_128bits_update(hash_->xxh, datos, std::size_t(n));
     return n;
 }
 

@@ -6,7 +6,6 @@
 #include "project/ProyectoQUELVA.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QIODevice>
 
 #include <memory>
@@ -22,7 +21,8 @@ std::optional<QByteArray> huellaProyecto(const ProyectoQUELVA& proyecto);
 class DispositivoHuella : public QIODevice {
 public:
     explicit DispositivoHuella(QIODevice* destino = nullptr);
-    QByteArray resultado() const { return hash_.result(); }
+    ~DispositivoHuella() override;
+    QByteArray resultado() const;
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -30,8 +30,10 @@ protected:
 
 private:
     QIODevice* destino_;
-    // Not a security boundary, only a change detector: the fastest strong digest Qt has.
-    QCryptographicHash hash_{QCryptographicHash::Blake2b_256};
+    // Not a security boundary, only a change detector: a 128-bit digest that costs a few
+    // milliseconds for tens of megabytes, where a cryptographic one costs as much as the encoding.
+    struct Estado;
+    std::unique_ptr<Estado> hash_;
 };
 
 // The fingerprint of a document, worked out on a thread of its own so opening a project does not
