@@ -273,6 +273,9 @@ void ContentView::descartarConfirmaciones()
                                           &alertaEliminarAnalisis_})
         if (QMessageBox* alerta = std::exchange(*ranura, nullptr))
             alerta->reject();
+    // Nor does the detail sheet of one of its comments stay over the next project.
+    if (markup.detalleComentario)
+        comentariosControlador_->cerrarDetalle();
 }
 
 void ContentView::presentarSelectorArchivo()

@@ -2,6 +2,7 @@
 // and that none asked in one project outlives the opening of another.
 
 #include "clash/Resaltado.h"
+#include "comments/ui/HojaDetalleComentario.h"
 #include "main_window/ContentView.h"
 #include "support/Buscar.h"
 #include "support/Esperar.h"
@@ -162,7 +163,7 @@ TEST(ConfirmacionesVentana, ConfirmingChangesWhatEachAlertSays)
 
 // A confirmation asked in one project, shown or not yet, when another project opens: here the same
 // file reopened, so the same ids and indices. It is dropped; answered anyway, it would delete in
-// the project now open.
+// the project now open. The detail sheet of one of its comments goes too.
 TEST(ConfirmacionesVentana, AnotherProjectOpeningDropsTheQuestionsAboutTheOneBefore)
 {
     ProyectoQUELVA documento;
@@ -183,6 +184,11 @@ TEST(ConfirmacionesVentana, AnotherProjectOpeningDropsTheQuestionsAboutTheOneBef
          [](ContentView& v) {
              v.modelosVinculados.modeloPendienteEliminar = DireccionModelo{"ARQ", QUuid::createUuid(), "muros.ifc"};
          }},
+        {"a comment's detail sheet", [](ContentView& v) { v.markup.detalleComentario = v.markup.comentarios.at(1); }},
+    };
+    const auto hojaVisible = [](const ContentView& v) {
+        const auto* hoja = v.window()->findChild<HojaDetalleComentario*>();
+        return hoja && hoja->isVisible();
     };
     const auto ids = [](const auto& lista) {
         QStringList t;
@@ -201,10 +207,13 @@ TEST(ConfirmacionesVentana, AnotherProjectOpeningDropsTheQuestionsAboutTheOneBef
             pedir(v);
             if (mostrada) {
                 v.refrescar();
-                ESPERAR_QUE(alertaVisible() != nullptr);
+                ESPERAR_QUE(alertaVisible() != nullptr || hojaVisible(v));
             }
             v.restaurarProyecto(documento, std::nullopt);
             EXPECT_EQ(alertaVisible(), nullptr);
+            testsupport::entregarEventos();
+            EXPECT_FALSE(hojaVisible(v));
+            EXPECT_FALSE(v.markup.detalleComentario);
             if (QMessageBox* alerta = alertaVisible()) {
                 QTest::mouseClick(alerta->findChild<QPushButton*>("botonConfirmar"), Qt::LeftButton);
                 ESPERAR_QUE(alertaVisible() == nullptr);
