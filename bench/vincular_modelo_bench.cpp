@@ -12,7 +12,8 @@
 // pausaTrasOverlay_ms, the longest pause from the processing overlay going to the model drawn;
 // pausa_ms, the longest from the link to the model drawn (the conversion runs in the background
 // meanwhile); conversion_s and overlayADibujado_s, the times from the link to the overlay going
-// and from there to the model drawn; pausaDespues_ms, the longest pause in the two seconds after.
+// and from there to the model drawn; pausaDespues_ms, the longest pause in the two seconds after;
+// cpuReposo_pct, the share of a processor the GUI thread uses in the three seconds after those.
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
@@ -30,12 +31,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -93,6 +96,14 @@ private:
     std::vector<qint64> sellos_;
 };
 
+// CPU time of the calling (GUI) thread.
+double cpuHiloSegundos()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The moment a watched widget is hidden.
 class AlOcultar : public QObject {
 public:
@@ -113,7 +124,7 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
     const int plantas = int(state.range(0));
     const QString ruta = QString::fromStdString(modelo(plantas).string());
     platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
-    double pausa = 0, pausaTrasOverlay = 0, pausaDespues = 0, conversion = 0, overlayADibujado = 0;
+    double pausa = 0, pausaTrasOverlay = 0, pausaDespues = 0, conversion = 0, overlayADibujado = 0, cpuReposo = 0;
     for (auto _ : state) {
         quelva::QUELVAApp app;
         app.ventanaPrincipal()->resize(1500, 950);
@@ -141,6 +152,16 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
         }
         const qint64 fin = *dibujado;
         bench::esperar([] { return false; }, 2000);
+        // The window at rest with the model: what its GUI thread keeps busy of one processor.
+        const double cpuAntes = cpuHiloSegundos();
+        QElapsedTimer reposo;
+        reposo.start();
+        {
+            QEventLoop bucle;  // waits for events, where bench::esperar turns the loop without rest
+            QTimer::singleShot(3000, &bucle, &QEventLoop::quit);
+            bucle.exec();
+        }
+        cpuReposo = 100 * (cpuHiloSegundos() - cpuAntes) / (double(reposo.nsecsElapsed()) / 1e9);
         pausa = sello.pausaMaxMs(inicio, fin);
         pausaTrasOverlay = sello.pausaMaxMs(*overlay.momento, fin);
         pausaDespues = sello.pausaMaxMs(fin, fin + 2'000'000'000);
@@ -156,6 +177,7 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
     state.counters["pausaDespues_ms"] = pausaDespues;
     state.counters["conversion_s"] = conversion;
     state.counters["overlayADibujado_s"] = overlayADibujado;
+    state.counters["cpuReposo_pct"] = cpuReposo;
 }
 
 BENCHMARK(BM_VincularModeloGrandeVentana)

@@ -22,6 +22,11 @@ constexpr double kClickSlop = 4.0;           // pixels a press may move and stil
 constexpr double kOrbitRadiansPerPixel = 0.008;
 constexpr double kZoomPerNotch = 0.85;       // distance factor of one wheel notch towards the focus
 constexpr int kPollMilliseconds = 33;
+// The scene is polled for changes by walking it, which for a model of a hundred thousand elements
+// takes longer than the interval: the interval grows to this many times the walk (up to the
+// longest), so that a window at rest leaves its GUI thread, and a processor, mostly idle.
+constexpr int kPollPerWalk = 8;
+constexpr int kLongestPollMilliseconds = 500;
 constexpr int kAnimationMilliseconds = 16;
 constexpr int kRestMilliseconds = SceneView::kRestDelayMilliseconds;
 constexpr double kMovingFrameSeconds = 0.030;  // what a frame while moving may take before it gets smaller
@@ -262,7 +267,13 @@ void SceneView::pollSceneChanges()
 {
     if (!isVisible())
         return;
+    QElapsedTimer walk;
+    walk.start();
     const std::size_t signature = sceneSignature(scene_.get(), pointOfView_.get());
+    const int interval = int(std::clamp<qint64>(walk.elapsed() * kPollPerWalk, kPollMilliseconds,
+                                                kLongestPollMilliseconds));
+    if (pollTimer_->interval() != interval)
+        pollTimer_->setInterval(interval);
     if (signature != lastSignature_)
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
     else if (renderer_ && renderer_->preparationReady())
