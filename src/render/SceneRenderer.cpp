@@ -49,6 +49,7 @@ constexpr double kMaxLightSum = 0.88;
 // third of one at rest, where the picture cannot tell them from the full chunks.
 constexpr double kMaxWeldPixelsMoving = 1.0;
 constexpr double kMaxWeldPixelsAtRest = 0.35;
+constexpr double kMaxWeldTexels = 0.35;  // of the shadow map
 constexpr int kChunkIndices = 3 * 24000;  // triangles per merged draw call, about
 // Frames that may leave items out prepare more than this off the GUI thread: a model linked for
 // the first time would otherwise hold the window for as long as its packing or merging takes.
@@ -1318,8 +1319,14 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                 for (const MergedChunk& c : dg.entry->chunks) {
                     if (c.element.lines || outsideFrustum(lightMvp, c.bounds))
                         continue;
-                    g.glDrawElements(GL_TRIANGLES, c.element.indexCount, GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>(size_t(c.element.firstIndex) * sizeof(std::uint32_t)));
+                    // The coarsest welding whose cell stays well within a texel of the map: the
+                    // depth barely changes, the vertices the rasteriser transforms drop by far.
+                    const PackedElement* element = &c.element;
+                    for (size_t k = 0; k < c.coarser.size(); ++k)
+                        if (c.cells[k] < kMaxWeldTexels * texel)
+                            element = &c.coarser[k];
+                    g.glDrawElements(GL_TRIANGLES, element->indexCount, GL_UNSIGNED_INT,
+                                     reinterpret_cast<void*>(size_t(element->firstIndex) * sizeof(std::uint32_t)));
                 }
             }
             g.glDisable(GL_POLYGON_OFFSET_FILL);
