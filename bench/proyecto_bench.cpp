@@ -383,7 +383,6 @@ void BM_AbrirProyectoVentana(benchmark::State& state)
         bench::reiniciarPico();
         const double ms = v.abrir(v.grande, 170);
         state.SetIterationTime(ms / 1000);
-
         esperarCalma(v.ventana);
         const double esta = double(bench::picoDesdeReinicioKB() - antes) * 1024 / 1e6;
         pico = std::max(pico, esta);

@@ -157,6 +157,17 @@ void mixKey(std::size_t& key, std::size_t v)
     key ^= v + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
 }
 
+// The coarsest welding of a merged chunk whose cell is below `largestCell` (scene units); the
+// chunk itself when none is.
+const PackedElement& coarsestWithin(const MergedChunk& c, double largestCell)
+{
+    const PackedElement* element = &c.element;
+    for (size_t k = 0; k < c.coarser.size(); ++k)
+        if (c.cells[k] < largestCell)
+            element = &c.coarser[k];
+    return *element;
+}
+
 // Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
 bool mergeable(const scene::Material& m)
 {
@@ -1321,12 +1332,9 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                         continue;
                     // The coarsest welding whose cell stays well within a texel of the map: the
                     // depth barely changes, the vertices the rasteriser transforms drop by far.
-                    const PackedElement* element = &c.element;
-                    for (size_t k = 0; k < c.coarser.size(); ++k)
-                        if (c.cells[k] < kMaxWeldTexels * texel)
-                            element = &c.coarser[k];
-                    g.glDrawElements(GL_TRIANGLES, element->indexCount, GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>(size_t(element->firstIndex) * sizeof(std::uint32_t)));
+                    const PackedElement& element = coarsestWithin(c, kMaxWeldTexels * texel);
+                    g.glDrawElements(GL_TRIANGLES, element.indexCount, GL_UNSIGNED_INT,
+                                     reinterpret_cast<void*>(size_t(element.firstIndex) * sizeof(std::uint32_t)));
                 }
             }
             g.glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1411,9 +1419,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                                        std::clamp(local.z, bx.min.z, bx.max.z)};
                     const double depth = std::max(scene::length(nearest - local), pov->camera->zNear);
                     const double allowed = request.moving ? kMaxWeldPixelsMoving : kMaxWeldPixelsAtRest;
-                    for (size_t k = 0; k < c.coarser.size(); ++k)
-                        if (c.cells[k] * pixelsAtUnitDepth / depth < allowed)
-                            element = &c.coarser[k];
+                    element = &coarsestWithin(c, allowed * depth / pixelsAtUnitDepth);
                 }
                 Batch b;
                 b.transform = t;

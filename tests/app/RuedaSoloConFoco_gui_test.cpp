@@ -87,8 +87,11 @@ public:
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
+        // A window of another suite mapped under the pointer takes it from ours without a move:
+        // the window gets a leave (and an enter when it goes).
         const bool raton = evento->type() == QEvent::MouseMove || evento->type() == QEvent::MouseButtonPress
-                           || evento->type() == QEvent::MouseButtonRelease;
+                           || evento->type() == QEvent::MouseButtonRelease || evento->type() == QEvent::Leave
+                           || evento->type() == QEvent::Enter;
         if (raton && !propio && objeto->isWindowType() && static_cast<QWindow*>(objeto)->type() != Qt::Popup)
             ++eventos;
         return false;
