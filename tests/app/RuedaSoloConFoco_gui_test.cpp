@@ -415,7 +415,8 @@ TEST(RuedaSoloConFoco, AWheelPassOverTheSectionSliderAfterDraggingItScrollsTheSi
     testsupport::entregarEventos();
     const int arrastrado = slider->value();
     const double posicion = v.secciones.seccionPosicion;
-    ASSERT_TRUE(slider->hasFocus());
+    // The window's focus, held even while another suite on the display has the window activated.
+    ASSERT_EQ(ventana.focusWidget(), slider);
 
     // The pointer one notch below the slider, the wheel turned up to go back up the sidebar:
     // the slider comes under the pointer and the pane goes on scrolling.
