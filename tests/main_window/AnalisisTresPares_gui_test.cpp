@@ -102,7 +102,8 @@ TEST(AnalisisTresPares, NothingIsPaintedOnAnEmptyPictureAndEveryThumbnailIsMade)
     ASSERT_EQ(reporte->miniaturas().size(), a.interferencias.size());
     for (const Interferencia& i : a.interferencias) {
         const MiniaturaClash& m = reporte->miniaturas().at(i.id);
-        EXPECT_FALSE(QImage::fromData(m.png, "PNG").isNull()) << i.nombreA.toStdString() << " " << i.nombreB.toStdString();
+        SCOPED_TRACE(i.nombreA.toStdString() + " / " + i.nombreB.toStdString());
+        EXPECT_FALSE(QImage::fromData(m.png, "PNG").isNull());
         EXPECT_FALSE(m.vista.isNull());
     }
     EXPECT_EQ(avisos.cuenta(), 0);
