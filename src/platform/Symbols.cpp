@@ -532,6 +532,9 @@ public:
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
+        // A style asks for an empty size when a button has no room for its icon: nothing to paint.
+        if (size.isEmpty())
+            return QPixmap();
         QPixmap pm(size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);

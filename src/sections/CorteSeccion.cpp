@@ -50,22 +50,26 @@ struct Visitado {
     scene::Node& nodo;
     const scene::Mat4* transformacion;  // to the world; null when it is the identity
     const std::string& nombre;          // nearest named node, the root left out
+    int elemento;                       // that node's number in the walk of its discipline, -1 without one
     scene::Box caja;                    // in the world
 };
 
 template <typename F>
 void recorrer(scene::Node& nodo, const scene::Mat4& padre, bool padreIdentidad, const std::string& nombrePadre,
-              F& f)
+              int elementoPadre, int& siguiente, F& f)
 {
     const bool identidad = padreIdentidad && esIdentidad(nodo);
     const scene::Mat4 m = identidad ? padre : padre * nodo.localTransform();
-    const std::string& nombre = nodo.name && !nodo.name->empty() ? *nodo.name : nombrePadre;
+    const bool conNombre = nodo.name && !nodo.name->empty();
+    const std::string& nombre = conNombre ? *nodo.name : nombrePadre;
+    // Every named node is an element of its own, even when another one bears the same name.
+    const int elemento = conNombre ? siguiente++ : elementoPadre;
     if (nodo.geometry) {
         const scene::Box local = nodo.boundingBox();
-        f(Visitado{nodo, identidad ? nullptr : &m, nombre, identidad ? local : cajaEnMundo(local, m)});
+        f(Visitado{nodo, identidad ? nullptr : &m, nombre, elemento, identidad ? local : cajaEnMundo(local, m)});
     }
     for (const scene::NodePtr& hijo : nodo.children())
-        recorrer(*hijo, m, identidad, nombre, f);
+        recorrer(*hijo, m, identidad, nombre, elemento, siguiente, f);
 }
 
 // Every node below the root, depth first in child order, the root itself left out.
@@ -77,8 +81,9 @@ void recorrerEspecialidad(const EspecialidadBIM& esp, F&& f)
     const scene::Mat4 m = esp.nodoRaiz->worldTransform();
     const bool identidad = m.m == scene::Mat4::identity().m;
     static const std::string vacio;
+    int siguiente = 0;
     for (const scene::NodePtr& hijo : esp.nodoRaiz->children())
-        recorrer(*hijo, m, identidad, vacio, f);
+        recorrer(*hijo, m, identidad, vacio, -1, siguiente, f);
 }
 
 // The disciplines in display order, then any other key; the result is reproducible.
@@ -247,7 +252,7 @@ std::vector<Segmento2D> cortarModelos(const TablaEspecialidades& especialidades,
             if (kmin <= c + margen && c - margen < kmax) {
                 const QString nombre = QString::fromStdString(v.nombre);
                 cortarGeometria(*v.nodo.geometry, v.transformacion, eje, c, [&](Punto2D p, Punto2D q) {
-                    resultado.push_back(Segmento2D{p, q, clave, color, true, nombre});
+                    resultado.push_back(Segmento2D{p, q, clave, color, true, nombre, v.elemento});
                 });
             }
             if (profundidad > 0) {
@@ -368,12 +373,12 @@ std::vector<Etiqueta2D> generarEtiquetas(const TablaEspecialidades& especialidad
             continue;
         const auto itTabla = propiedades.find(key);
         const TablaPropiedadesIFC& tabla = itTabla != propiedades.end() ? itTabla->second : tablaVacia;
-        std::set<std::string> vistos;
+        std::set<int> vistos;  // elements, not names: one name may stand for several
         // Named copies: clang 14 cannot capture structured bindings.
         const auto& claveEsp = key;
         const auto& espActual = esp;
         recorrerEspecialidad(*esp, [&](const Visitado& v) {
-            if (v.nombre.empty() || !vistos.insert(v.nombre).second)
+            if (v.nombre.empty() || !vistos.insert(v.elemento).second)
                 return;
             const scene::Box& caja = v.caja;
             if (!(float(componente(caja.min, eje)) <= plano && plano <= float(componente(caja.max, eje))))
@@ -400,6 +405,7 @@ std::vector<Etiqueta2D> generarEtiquetas(const TablaEspecialidades& especialidad
             e.visible = false;
             e.key = claveEsp;
             e.color = espActual->colorOriginal;
+            e.elemento = v.elemento;
             etiquetas.push_back(std::move(e));
         });
     }
@@ -410,14 +416,23 @@ std::vector<Etiqueta2D> generarEtiquetas(const TablaEspecialidades& especialidad
 std::vector<Etiqueta2D> aplicarEtiquetasGuardadas(std::vector<Etiqueta2D> nuevas,
                                                   const std::vector<Etiqueta2D>& guardadas)
 {
-    std::map<QString, const Etiqueta2D*> porClave;
+    // Elements sharing a name and discipline are labelled in the same walk order at every opening
+    // of a section: the k-th label of a key takes the k-th stored one of that key.
+    std::map<QString, std::vector<const Etiqueta2D*>> porClave;
     for (const Etiqueta2D& g : guardadas)
-        porClave.emplace(g.claveFusion(), &g);  // the first of a repeated key wins
-    for (Etiqueta2D& e : nuevas)
-        if (const auto it = porClave.find(e.claveFusion()); it != porClave.end()) {
-            e.visible = it->second->visible;
-            e.offsetTexto = it->second->offsetTexto;
+        porClave[g.claveFusion()].push_back(&g);
+    std::map<QString, size_t> tomadas;
+    for (Etiqueta2D& e : nuevas) {
+        const QString clave = e.claveFusion();
+        const auto it = porClave.find(clave);
+        if (it == porClave.end())
+            continue;
+        const size_t k = tomadas[clave]++;
+        if (k < it->second.size()) {
+            e.visible = it->second[k]->visible;
+            e.offsetTexto = it->second[k]->offsetTexto;
         }
+    }
     return nuevas;
 }
 

@@ -35,7 +35,8 @@ std::vector<Segmento2D> rectanguloProyeccion(int eje, const QString& key, const 
 std::vector<Segmento2D> cortarModelos(const TablaEspecialidades& especialidades, const QStringList& orden,
                                       int eje, double posicion, double profundidad);
 
-// Labels of the elements whose box holds the plane, laid out in two columns, hidden.
+// Labels of the elements whose box holds the plane, one per named node even where names repeat,
+// laid out in two columns, hidden.
 std::vector<Etiqueta2D> generarEtiquetas(const TablaEspecialidades& especialidades, const QStringList& orden,
                                          int eje, const PropiedadesPorEspecialidad& propiedades,
                                          double posicion);
@@ -43,7 +44,8 @@ std::vector<Etiqueta2D> generarEtiquetas(const TablaEspecialidades& especialidad
 // Display name of an IFC class as the property table stores it ("IFCWALL" is "Muro").
 QString nombreTipoIFC(const QString& claseIFC);
 
-// The new labels with the visibility and text offset of the stored ones of the same element.
+// The new labels with the visibility and text offset of the stored ones of the same element: the
+// same name and discipline, and where several share them, the same place in the list.
 std::vector<Etiqueta2D> aplicarEtiquetasGuardadas(std::vector<Etiqueta2D> nuevas,
                                                   const std::vector<Etiqueta2D>& guardadas);
 

@@ -21,6 +21,9 @@ struct Segmento2D {
     QColor color;
     bool esCorte = false;
     QString nombreElemento;  // element name (cut lines), axis tag (grid lines), empty otherwise
+    // Which element of its discipline drew the line, shared with that element's label: several
+    // elements may bear one name. -1 when unknown (grid lines, outlines).
+    int elemento = -1;
 };
 
 // The label of one cut element in one 2D drawing.
@@ -36,6 +39,7 @@ struct Etiqueta2D {
     bool visible = false;
     QString key;
     QColor color;
+    int elemento = -1;  // as `Segmento2D::elemento`; not saved
 
     // Labels of two openings are the same label when this key agrees.
     QString claveFusion() const { return nombre + QLatin1Char('|') + key; }

@@ -9,8 +9,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quelva {
+
+namespace {
+
+// The label of the element a cut line belongs to. Several elements may share a name: among the
+// labels of the line's name and discipline, the one of that very element, else the one anchored
+// nearest the click.
+Etiqueta2D* etiquetaDelElemento(std::vector<Etiqueta2D>& etiquetas, const Segmento2D& s, Punto2D clic)
+{
+    Etiqueta2D* cercana = nullptr;
+    double menor = std::numeric_limits<double>::infinity();
+    for (Etiqueta2D& e : etiquetas) {
+        if (e.nombre != s.nombreElemento || e.key != s.key)
+            continue;
+        if (s.elemento >= 0 && e.elemento == s.elemento)
+            return &e;
+        const double d = std::hypot(double(e.ancla.u) - clic.u, double(e.ancla.v) - clic.v);
+        if (d < menor) {
+            menor = d;
+            cercana = &e;
+        }
+    }
+    return cercana;
+}
+
+}  // namespace
 
 void Vista2DNSView::aplicarZoom(double deltaVertical, QPointF p)
 {
@@ -49,11 +75,9 @@ void Vista2DNSView::procesarMouseDown(QPointF p, int clics)
     }
     if (modoEtiquetar_) {
         if (const auto s = segmentoEnPunto(p, 12)) {
-            const auto it = std::find_if(etiquetas_.begin(), etiquetas_.end(), [&](const Etiqueta2D& e) {
-                return e.nombre == s->nombreElemento && e.key == s->key;
-            });
-            if (it != etiquetas_.end() && !it->visible) {
-                const Punto2D d = aDibujo(p);
+            const Punto2D d = aDibujo(p);
+            Etiqueta2D* it = etiquetaDelElemento(etiquetas_, *s, d);
+            if (it && !it->visible) {
                 const float du = d.u - it->ancla.u, dv = d.v - it->ancla.v;
                 const float lado = float(80 / escala);
                 it->offsetTexto = {du > 0 ? du + lado : du - lado, dv};

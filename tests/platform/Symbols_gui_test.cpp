@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStringList>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,34 @@ TEST(Symbols, GradientFillsFollowTheSymbol)
             if (qAlpha(img.pixel(x, y)) == 255) { abajo = img.pixelColor(x, y); break; }
     ASSERT_TRUE(arriba.isValid() && abajo.isValid());
     EXPECT_GT(arriba.red(), abajo.red());
+}
+
+// A tool button laid out narrower than its padding leaves no room for its icon: the style then asks
+// the icon for an empty size, which must give an empty picture without painting on it.
+TEST(Symbols, AButtonWithoutRoomForItsIconPaintsNoEmptyPicture)
+{
+    static int avisos = 0;
+    avisos = 0;
+    static QtMessageHandler previo = nullptr;
+    previo = qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+        if (texto.startsWith(QStringLiteral("QPainter::begin")))
+            ++avisos;
+        previo(tipo, contexto, texto);
+    });
+    const QIcon icono = platform::symbolIcon("trash", Qt::red);
+    for (const QSize lado : {QSize(0, 13), QSize(-1, 13), QSize(13, 0), QSize(0, 0)})
+        EXPECT_TRUE(icono.pixmap(lado).isNull()) << lado.width() << "x" << lado.height();
+    EXPECT_FALSE(icono.pixmap(QSize(13, 13)).isNull());
+
+    QToolButton boton;
+    boton.setIcon(icono);
+    boton.setIconSize(QSize(13, 13));
+    boton.setText(QStringLiteral("Eliminar"));
+    boton.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    boton.setStyleSheet(QStringLiteral("QToolButton { border: 1px solid gray; padding: 2px 4px; }"));
+    boton.resize(9, 22);
+    QImage img(boton.size(), QImage::Format_ARGB32);
+    boton.render(&img);
+    qInstallMessageHandler(previo);
+    EXPECT_EQ(avisos, 0);
 }

@@ -59,10 +59,18 @@ TEST(GenerarEtiquetas, TextsFromThePropertyTable)
 TEST(GenerarEtiquetas, TheFirstNodeOfAnElementDecides)
 {
     Disciplina d = disciplina("Arquitectura", Qt::red);
-    d.modelo->addChild(caja("Losa", {0, 0, 5}, {1, 1, 6}));  // off the plane, met first
-    d.modelo->addChild(caja("Losa", {0, 0, 0}, {1, 1, 1}));  // crosses it
+    auto losa = scene::Node::make();
+    losa->name = "Losa";
+    losa->addChild(caja("", {0, 0, 5}, {1, 1, 6}));  // off the plane, met first
+    losa->addChild(caja("", {0, 0, 0}, {1, 1, 1}));  // crosses it
+    d.modelo->addChild(losa);
     d.esp.nodoRaiz->addChild(caja("", {2, 0, 0}, {3, 1, 1}));  // no name below the root: no label
     EXPECT_TRUE(CorteSeccion::generarEtiquetas(tablaCon(d), kOrden, 2, {}, 0.5).empty());
+    // Another element of the same name is an element of its own.
+    d.modelo->addChild(caja("Losa", {4, 0, 0}, {6, 1, 1}));
+    const auto l = CorteSeccion::generarEtiquetas(tablaCon(d), kOrden, 2, {}, 0.5);
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].ancla, (Punto2D{5, 0.5f}));
     // Both bounds of the box count.
     Disciplina b = disciplina("Arquitectura", Qt::red);
     b.modelo->addChild(caja("Borde", {0, 0, 0}, {1, 1, 1}));
@@ -125,6 +133,45 @@ TEST(AplicarEtiquetasGuardadas, RestoresVisibilityAndOffsetUnderNewIds)
     EXPECT_EQ(r[0].tipoIFC, "Muro");
     EXPECT_FALSE(r[1].visible);  // same name, other discipline
     EXPECT_EQ(r[1].offsetTexto, (Punto2D{1.5f, 0}));
+}
+
+TEST(AplicarEtiquetasGuardadas, ElementsSharingANameTakeTheStatesInTheirOrder)
+{
+    const auto etiqueta = [](bool visible, Punto2D offset) {
+        Etiqueta2D e;
+        e.nombre = "Muro";
+        e.key = "ARQ";
+        e.visible = visible;
+        e.offsetTexto = offset;
+        return e;
+    };
+    const std::vector<Etiqueta2D> nuevas = {etiqueta(false, {1.5f, 0}), etiqueta(false, {1.5f, 1.5f}),
+                                            etiqueta(false, {-4, 0})};
+    struct Caso {
+        const char* nombre;
+        std::vector<Etiqueta2D> guardadas;
+        bool visibles[3];
+        Punto2D offsets[3];
+    };
+    const Caso casos[] = {
+        {"the second one shown and moved",
+         {etiqueta(false, {1.5f, 0}), etiqueta(true, {3, 2}), etiqueta(false, {-4, 0})},
+         {false, true, false},
+         {{1.5f, 0}, {3, 2}, {-4, 0}}},
+        {"fewer stored than built: the rest stay as built",
+         {etiqueta(true, {7, 7})},
+         {true, false, false},
+         {{7, 7}, {1.5f, 1.5f}, {-4, 0}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto r = CorteSeccion::aplicarEtiquetasGuardadas(nuevas, c.guardadas);
+        ASSERT_EQ(r.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(r[k].visible, c.visibles[k]) << k;
+            EXPECT_EQ(r[k].offsetTexto, c.offsets[k]) << k;
+        }
+    }
 }
 
 TEST(SegmentosGrilla, ConsecutivePointsProjectedByAxis)

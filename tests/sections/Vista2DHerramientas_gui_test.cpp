@@ -1,7 +1,10 @@
 // The canvas tools driven by pointer, wheel and key events.
 
+#include "sections/CorteSeccion.h"
+#include "sections/ExportadorDXF.h"
 #include "sections/Vista2DNSView.h"
 #include "support/Esperar.h"
+#include "support/Modelos.h"
 
 #include <QApplication>
 #include <QImage>
@@ -188,6 +191,80 @@ TEST(Herramientas2D, SelectHideAndDelete)
     l.clic(l.v.cuadradoBorrar(c)->center());
     EXPECT_TRUE(l.v.cotas().empty());
     EXPECT_FALSE(l.v.cotaSeleccionadaId);
+}
+
+// Real models give many elements one name. A plan cut at 1.5 m through four walls all named "Muro":
+// the label tool shows the label of the wall clicked, with its own size and anchor, and the DXF
+// holds that label.
+TEST(Herramientas2D, TheLabelToolShowsTheLabelOfTheWallClickedWhereNamesRepeat)
+{
+    using namespace seccionestest;
+    Disciplina d = disciplina("Arquitectura", Qt::red);
+    d.modelo->addChild(caja("Muro", {0, 0, 0}, {6, 0.3f, 3}));  // long, met first
+    d.modelo->addChild(caja("Muro", {8, 0, 0}, {8.3f, 2.52f, 3}));  // short
+    d.modelo->addChild(caja("Muro", {0, 5, 0}, {4, 5.2f, 3}));  // last
+    // Its first node lies above the plane, so it has no label of its own, only cut lines.
+    auto sinEtiqueta = scene::Node::make();
+    sinEtiqueta->name = "Muro";
+    sinEtiqueta->addChild(caja("", {10, 3, 4}, {12, 3.2f, 5}));
+    sinEtiqueta->addChild(caja("", {10, 3, 0}, {12, 3.2f, 3}));
+    d.modelo->addChild(sinEtiqueta);
+    const auto tabla = tablaCon(d);
+    const QStringList orden = {QStringLiteral("ARQ")};
+    PropiedadesPorEspecialidad props;
+    props["ARQ"]["Muro"] = {{"__tipoIFC", "IFCWALL"}};
+    const auto segmentos = CorteSeccion::cortarModelos(tabla, orden, 2, 1.5, 0);
+    const auto etiquetas = CorteSeccion::generarEtiquetas(tabla, orden, 2, props, 1.5);
+    ASSERT_EQ(etiquetas.size(), 3u);
+
+    struct Caso {
+        const char* que;
+        Punto2D clic;  // on a cut line
+        const char* dimensiones;
+        Punto2D ancla;
+    };
+    const Caso casos[] = {
+        {"the long wall", {4.5f, 0}, "6.00 × 0.30 m", {3, 0.15f}},
+        {"the short wall", {8.3f, 2}, "0.30 × 2.52 m", {8.15f, 1.26f}},
+        {"the last wall", {1, 5.2f}, "4.00 × 0.20 m", {2, 5.1f}},
+        {"a wall without a label: the one anchored nearest", {11, 3.2f}, "0.30 × 2.52 m", {8.15f, 1.26f}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Vista2DNSView v;
+        v.resize(600, 400);
+        v.setSegmentos(segmentos);
+        v.setEtiquetas(etiquetas);
+        v.escala = 40;
+        v.panOffset = QPointF(-6 * 40, 2.6 * 40);
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+        v.setModoEtiquetar(true);
+        QTest::mouseClick(&v, Qt::LeftButton, {}, v.aVista(c.clic).toPoint());
+
+        std::vector<Etiqueta2D> visibles;
+        for (const Etiqueta2D& e : v.etiquetas())
+            if (e.visible)
+                visibles.push_back(e);
+        ASSERT_EQ(visibles.size(), 1u);
+        const Etiqueta2D& e = visibles[0];
+        EXPECT_EQ(e.dimensiones.toStdString(), c.dimensiones);
+        EXPECT_NEAR(e.ancla.u, c.ancla.u, 1e-5);
+        EXPECT_NEAR(e.ancla.v, c.ancla.v, 1e-5);
+
+        // The DXF holds that label: its size on the second text line, its leader ending at its anchor.
+        const std::string dxf = ExportadorDXF::generarDXF(segmentos, v.etiquetas(), {});
+        const std::string segunda =
+            ExportadorDXF::textoASCII(QStringLiteral("Muro  ") + QString::fromUtf8(c.dimensiones));
+        EXPECT_NE(dxf.find("\n1\n" + segunda + "\n"), std::string::npos) << segunda;
+        const std::string finGuia =
+            "\n" + ExportadorDXF::parNumero(11, e.ancla.u) + ExportadorDXF::parNumero(21, e.ancla.v);
+        EXPECT_NE(dxf.find(finGuia), std::string::npos);
+        size_t textos = 0;
+        for (size_t i = dxf.find("\nTEXT\n"); i != std::string::npos; i = dxf.find("\nTEXT\n", i + 1))
+            ++textos;
+        EXPECT_EQ(textos, 2u);  // one label: name and second line
+    }
 }
 
 TEST(Herramientas2D, DoubleClickFitsOnlyWithoutATool)
