@@ -153,9 +153,10 @@ double crecimientoPicoMB(const std::function<void()>& paso)
     const pid_t hijo = fork();
     if (hijo == 0) {
         malloc_trim(0);  // what earlier steps freed would otherwise hide the rise
+        bench::reiniciarPico();  // the child starts with the parent's peak
         const long antes = bench::residenteKB();
         paso();
-        const long crecimiento = bench::picoKB() - antes;
+        const long crecimiento = bench::picoDesdeReinicioKB() - antes;
         (void)!write(tubo[1], &crecimiento, sizeof crecimiento);
         _exit(0);
     }
@@ -270,7 +271,7 @@ void BM_ReferenciaParseJSON(benchmark::State& state)
 
 // --- Files that carry more than a project -----------------------------------------------------
 
-// A small project whose bulk (about 115 MB, under the size cap) is one key no reader knows,
+// A small project whose bulk (the file is about 122 MB, under the size cap) is one key no reader knows,
 // holding a long list of small records: opened, or with a NUL byte at its end refused.
 QByteArray proyectoConClaveDesconocida(bool nuloAlFinal)
 {
