@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -152,9 +153,10 @@ double crecimientoPicoMB(const std::function<void()>& paso)
     const pid_t hijo = fork();
     if (hijo == 0) {
         malloc_trim(0);  // what earlier steps freed would otherwise hide the rise
+        bench::reiniciarPico();  // the child starts with the parent's peak
         const long antes = bench::residenteKB();
         paso();
-        const long crecimiento = bench::picoKB() - antes;
+        const long crecimiento = bench::picoDesdeReinicioKB() - antes;
         (void)!write(tubo[1], &crecimiento, sizeof crecimiento);
         _exit(0);
     }
@@ -266,6 +268,87 @@ void BM_ReferenciaParseJSON(benchmark::State& state)
     }
 }
 
+
+// --- Files that carry more than a project -----------------------------------------------------
+
+// A small project whose bulk (the file is about 122 MB, under the size cap) is one key no reader knows,
+// holding a long list of small records: opened, or with a NUL byte at its end refused.
+QByteArray proyectoConClaveDesconocida(bool nuloAlFinal)
+{
+    QByteArray base = std::get<QByteArray>(codificarProyectoQUELVA(proyectoGrande({2, 4, 1})));
+    base.chop(2);  // "}\n"
+    QByteArray anexo = ",\n  \"zAnexo\": [";
+    const QByteArray registro = R"({"x": 1.25, "y": -3, "n": "Elemento-000000"},)";
+    const int registros = 115'000'000 / int(registro.size());
+    anexo.reserve(qsizetype(registros) * registro.size() + 64);
+    for (int i = 0; i < registros; ++i)
+        anexo += registro;
+    anexo.chop(1);
+    anexo += "]\n}\n";
+    if (nuloAlFinal)
+        anexo += '\0';
+    return base + anexo;
+}
+
+// Time, and the peak memory rise as a multiple of the file (crecimientoPico).
+void BM_AbrirClaveDesconocida(benchmark::State& state)
+{
+    const bool nulo = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("anexo.json");
+    platform::replaceFileAtomically(ruta, proyectoConClaveDesconocida(nulo));
+    const double mb = double(QFileInfo(ruta).size()) / 1e6;
+    for (auto _ : state) {
+        auto r = leerArchivoProyecto(ruta);
+        if (std::holds_alternative<QString>(r) != nulo)
+            state.SkipWithError(nulo ? "opened despite the NUL byte" : "refused");
+    }
+    state.counters["MB"] = mb;
+    state.counters["crecimientoPico"] = crecimientoPicoMB([&] { auto r = leerArchivoProyecto(ruta); }) / mb;
+}
+
+// The 40 MB project a coordinator opens (below), good and damaged: the last package's colour
+// index with a fraction, or the file cut short. veces: the time as a multiple of a good open
+// in the same run; crecimientoPico as above.
+const QByteArray& bytesSinModelos();
+
+void BM_RechazarProyectoDanado(benchmark::State& state)
+{
+    QByteArray bytes = bytesSinModelos();
+    if (state.range(0) == 1) {
+        const qsizetype i = bytes.lastIndexOf("\"colorIdx\": 0");
+        bytes.replace(i, 13, "\"colorIdx\": 0.5");
+    } else if (state.range(0) == 2) {
+        bytes.chop(40);
+    }
+    QTemporaryDir dir;
+    const QString sano = dir.filePath("sano.json");
+    const QString ruta = dir.filePath("obra.json");
+    platform::replaceFileAtomically(sano, bytesSinModelos());
+    platform::replaceFileAtomically(ruta, bytes);
+    const auto medir = [](const QString& r) {
+        QElapsedTimer reloj;
+        reloj.start();
+        auto leido = leerArchivoProyecto(r);
+        benchmark::DoNotOptimize(leido);
+        return double(reloj.nsecsElapsed()) / 1e6;
+    };
+    double msSano = 0, ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        msSano += medir(sano);
+        state.ResumeTiming();
+        ms += medir(ruta);
+    }
+    if (std::holds_alternative<QString>(leerArchivoProyecto(ruta)) != (state.range(0) != 0))
+        state.SkipWithError("unexpected result");
+    const double mb = double(bytes.size()) / 1e6;
+    state.counters["MB"] = mb;
+    state.counters["sano_ms"] = msSano / double(state.iterations());
+    state.counters["veces"] = ms / msSano;
+    state.counters["crecimientoPico"] = crecimientoPicoMB([&] { auto r = leerArchivoProyecto(ruta); }) / mb;
+    state.counters["crecimientoPicoSano"] = crecimientoPicoMB([&] { auto r = leerArchivoProyecto(sano); }) / mb;
+}
 
 // --- Through the window -----------------------------------------------------------------------
 
@@ -444,6 +527,8 @@ BENCHMARK(BM_CodificarProyecto)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AbrirProyecto)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ComprobarCambios)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RechazarProyectoGrande)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AbrirClaveDesconocida)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RechazarProyectoDanado)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReferenciaDumpJSON)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReferenciaParseJSON)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AbrirProyectoVentana)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -1,6 +1,6 @@
 // The streaming JSON reader on any bytes, beside the JSON library: what one reads the other reads
-// as the same tree, and what one refuses the other refuses (past the reader's nesting limit, or
-// where a NUL byte stands, only the reader refuses). The bytes go in whole and a few at a time from a device.
+// as the same tree, and what one refuses the other refuses at the same byte (past the reader's
+// nesting limit, or where a NUL byte stands, only the reader refuses). The bytes go in whole and a few at a time from a device.
 
 #include "Invariantes.h"
 
@@ -49,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         EXIGIR(!leido || esperado);
         EXIGIR(leido || !esperado || !dentroDelLimite);
         EXIGIR(!leido || testsupport::mismoArbolJson(lector.raiz(), *esperado));
+        // A refusal names the byte the library names (beyond the nesting limit, the reader alone stops).
+        if (!leido && !lector.demasiadoHondo()) {
+            const testsupport::Parada parada = testsupport::paradaDeReferencia(std::string(inicio, largo));
+            EXIGIR(lector.fallo() == parada.fallo && lector.byteDelFallo() == parada.byte);
+        }
     }
     return 0;
 }

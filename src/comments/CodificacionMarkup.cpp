@@ -29,117 +29,142 @@ struct FalloDecodificacion {
     throw FalloDecodificacion{mensaje};
 }
 
-const json& campo(const json& j, const char* clave, const char* registro)
+// Where a value lies, as the user reads it: "comentarios[3].trazados[0].grosor".
+QString en(const QString& donde, const char* clave)
+{
+    return donde + QLatin1Char('.') + QLatin1String(clave);
+}
+
+QString en(const QString& donde, std::size_t i)
+{
+    return donde + QStringLiteral("[%1]").arg(i);
+}
+
+[[noreturn]] void fallar(const QString& donde, const QString& motivo)
+{
+    fallar(donde + QStringLiteral(": ") + motivo);
+}
+
+const json& registro(const json& j, const QString& donde)
 {
     if (!j.is_object())
-        fallar(QStringLiteral("%1: se esperaba un objeto.").arg(QLatin1String(registro)));
+        fallar(donde, QStringLiteral("se esperaba un objeto."));
+    return j;
+}
+
+const json& campo(const json& j, const char* clave, const QString& donde)
+{
     const auto it = j.find(clave);
     if (it == j.end())
-        fallar(QStringLiteral("%1: falta el campo «%2».").arg(QLatin1String(registro), QLatin1String(clave)));
+        fallar(donde, QStringLiteral("falta la clave «%1».").arg(QLatin1String(clave)));
     return *it;
 }
 
-[[noreturn]] void tipoErroneo(const char* clave, const char* registro, const char* esperado)
+[[noreturn]] void tipoErroneo(const char* clave, const QString& donde, const char* esperado)
 {
-    fallar(QStringLiteral("%1: el campo «%2» debe ser %3.")
-               .arg(QLatin1String(registro), QLatin1String(clave), QString::fromUtf8(esperado)));
+    fallar(en(donde, clave), QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
 }
 
-double numero(const json& j, const char* clave, const char* registro)
+double numero(const json& j, const char* clave, const QString& donde)
 {
-    const json& v = campo(j, clave, registro);
+    const json& v = campo(j, clave, donde);
     if (!v.is_number())
-        tipoErroneo(clave, registro, "un número");
+        tipoErroneo(clave, donde, "un número");
     return v.get<double>();
 }
 
-QString texto(const json& j, const char* clave, const char* registro)
+QString texto(const json& j, const char* clave, const QString& donde)
 {
-    const json& v = campo(j, clave, registro);
+    const json& v = campo(j, clave, donde);
     if (!v.is_string())
-        tipoErroneo(clave, registro, "un texto");
+        tipoErroneo(clave, donde, "un texto");
     return QString::fromStdString(v.get_ref<const std::string&>());
 }
 
-const json& lista(const json& j, const char* clave, const char* registro)
+const json& lista(const json& j, const char* clave, const QString& donde)
 {
-    const json& v = campo(j, clave, registro);
+    const json& v = campo(j, clave, donde);
     if (!v.is_array())
-        tipoErroneo(clave, registro, "una lista");
+        tipoErroneo(clave, donde, "una lista");
     return v;
 }
 
-QUuid uuid(const json& j, const char* registro)
+QUuid uuid(const json& j, const QString& donde)
 {
-    const QString t = texto(j, "id", registro);
+    const QString t = texto(j, "id", donde);
     const auto id = platform::documentUuid(t);
     if (!id)
-        fallar(QStringLiteral("%1: «%2» no es un identificador UUID.").arg(QLatin1String(registro), t));
+        fallar(en(donde, "id"), QStringLiteral("«%1» no es un identificador UUID.").arg(t));
     return *id;
 }
 
-PuntoMarkup punto(const json& j)
+PuntoMarkup punto(const json& j, const QString& donde)
 {
+    registro(j, donde);
     PuntoMarkup p;
-    p.x = numero(j, "x", "PuntoMarkup");
-    p.y = numero(j, "y", "PuntoMarkup");
+    p.x = numero(j, "x", donde);
+    p.y = numero(j, "y", donde);
     return p;
 }
 
-TrazadoMarkup trazado(const json& j)
+TrazadoMarkup trazado(const json& j, const QString& donde)
 {
-    constexpr const char* r = "TrazadoMarkup";
+    registro(j, donde);
     TrazadoMarkup t;
-    t.id = uuid(j, r);
-    for (const json& p : lista(j, "puntos", r))
-        t.puntos.push_back(punto(p));
-    t.r = numero(j, "r", r);
-    t.g = numero(j, "g", r);
-    t.b = numero(j, "b", r);
-    t.grosor = numero(j, "grosor", r);
+    t.id = uuid(j, donde);
+    const json& puntos = lista(j, "puntos", donde);
+    t.puntos.reserve(puntos.size());
+    for (std::size_t i = 0; i < puntos.size(); ++i)
+        t.puntos.push_back(punto(puntos[i], en(en(donde, "puntos"), i)));
+    t.r = numero(j, "r", donde);
+    t.g = numero(j, "g", donde);
+    t.b = numero(j, "b", donde);
+    t.grosor = numero(j, "grosor", donde);
     return t;
 }
 
-TextoMarkup textoMarkup(const json& j)
+TextoMarkup textoMarkup(const json& j, const QString& donde)
 {
-    constexpr const char* r = "TextoMarkup";
+    registro(j, donde);
     TextoMarkup t;
-    t.id = uuid(j, r);
-    t.texto = texto(j, "texto", r);
-    t.x = numero(j, "x", r);
-    t.y = numero(j, "y", r);
-    t.r = numero(j, "r", r);
-    t.g = numero(j, "g", r);
-    t.b = numero(j, "b", r);
-    t.tamano = numero(j, "tamano", r);
+    t.id = uuid(j, donde);
+    t.texto = texto(j, "texto", donde);
+    t.x = numero(j, "x", donde);
+    t.y = numero(j, "y", donde);
+    t.r = numero(j, "r", donde);
+    t.g = numero(j, "g", donde);
+    t.b = numero(j, "b", donde);
+    t.tamano = numero(j, "tamano", donde);
     return t;
 }
 
-ComentarioMarkup comentario(const json& j)
+ComentarioMarkup comentario(const json& j, const QString& donde)
 {
-    constexpr const char* r = "ComentarioMarkup";
+    registro(j, donde);
     ComentarioMarkup c;
-    c.id = uuid(j, r);
-    c.tag = texto(j, "tag", r);
-    for (const json& t : lista(j, "trazados", r))
-        c.trazados.push_back(trazado(t));
-    for (const json& t : lista(j, "textos", r))
-        c.textos.push_back(textoMarkup(t));
+    c.id = uuid(j, donde);
+    c.tag = texto(j, "tag", donde);
+    const json& trazados = lista(j, "trazados", donde);
+    for (std::size_t i = 0; i < trazados.size(); ++i)
+        c.trazados.push_back(trazado(trazados[i], en(en(donde, "trazados"), i)));
+    const json& textos = lista(j, "textos", donde);
+    for (std::size_t i = 0; i < textos.size(); ++i)
+        c.textos.push_back(textoMarkup(textos[i], en(en(donde, "textos"), i)));
     if (const auto it = j.find("imagenJPEG"); it != j.end() && !it->is_null()) {
         if (!it->is_string())
-            tipoErroneo("imagenJPEG", r, "un texto Base64");
+            tipoErroneo("imagenJPEG", donde, "un texto Base64");
         const auto bytes = platform::documentBase64(it->get_ref<const std::string&>());
         if (!bytes)
-            fallar(QStringLiteral("%1: el campo «imagenJPEG» no es Base64 válido.").arg(QLatin1String(r)));
+            fallar(en(donde, "imagenJPEG"), QStringLiteral("no es Base64 válido."));
         c.imagenJPEG = *bytes;
     }
-    const QString fecha = texto(j, "fecha", r);
+    const QString fecha = texto(j, "fecha", donde);
     const auto cuando = leerFechaISO(fecha);
     if (!cuando)
-        fallar(QStringLiteral("%1: «%2» no es una fecha ISO 8601.").arg(QLatin1String(r), fecha));
+        fallar(en(donde, "fecha"), QStringLiteral("«%1» no es una fecha como 2025-03-01T09:30:00Z.").arg(fecha));
     c.fecha = *cuando;
-    c.autor = texto(j, "autor", r);
-    c.descripcion = texto(j, "descripcion", r);
+    c.autor = texto(j, "autor", donde);
+    c.descripcion = texto(j, "descripcion", donde);
     return c;
 }
 
@@ -205,35 +230,35 @@ json codificarComentarios(const std::vector<ComentarioMarkup>& comentarios)
     return lista;
 }
 
-Decodificado<PuntoMarkup> decodificarPunto(const json& j)
+Decodificado<PuntoMarkup> decodificarPunto(const json& j, const QString& donde)
 {
-    return proteger<PuntoMarkup>([&] { return punto(j); });
+    return proteger<PuntoMarkup>([&] { return punto(j, donde); });
 }
 
-Decodificado<TrazadoMarkup> decodificarTrazado(const json& j)
+Decodificado<TrazadoMarkup> decodificarTrazado(const json& j, const QString& donde)
 {
-    return proteger<TrazadoMarkup>([&] { return trazado(j); });
+    return proteger<TrazadoMarkup>([&] { return trazado(j, donde); });
 }
 
-Decodificado<TextoMarkup> decodificarTexto(const json& j)
+Decodificado<TextoMarkup> decodificarTexto(const json& j, const QString& donde)
 {
-    return proteger<TextoMarkup>([&] { return textoMarkup(j); });
+    return proteger<TextoMarkup>([&] { return textoMarkup(j, donde); });
 }
 
-Decodificado<ComentarioMarkup> decodificarComentario(const json& j)
+Decodificado<ComentarioMarkup> decodificarComentario(const json& j, const QString& donde)
 {
-    return proteger<ComentarioMarkup>([&] { return comentario(j); });
+    return proteger<ComentarioMarkup>([&] { return comentario(j, donde); });
 }
 
-Decodificado<std::vector<ComentarioMarkup>> decodificarComentarios(const json& j)
+Decodificado<std::vector<ComentarioMarkup>> decodificarComentarios(const json& j, const QString& donde)
 {
     return proteger<std::vector<ComentarioMarkup>>([&] {
         if (!j.is_array())
-            fallar(QStringLiteral("comentarios: se esperaba una lista."));
+            fallar(donde, QStringLiteral("se esperaba una lista."));
         std::vector<ComentarioMarkup> lista;
         lista.reserve(j.size());
-        for (const json& c : j)
-            lista.push_back(comentario(c));
+        for (std::size_t i = 0; i < j.size(); ++i)
+            lista.push_back(comentario(j[i], en(donde, i)));
         return lista;
     });
 }

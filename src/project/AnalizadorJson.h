@@ -4,7 +4,9 @@
 // same values, and refuses what that library refuses; it is faster, as a text is taken a run of
 // plain bytes at a time instead of a byte per call, and most of a project file is text (pictures
 // in Base64, element names). Unlike the library it refuses a NUL byte outside a text: the library
-// takes it for the end of the input and would hide whatever damage follows.
+// takes it for the end of the input and would hide whatever damage follows. Where it refuses, it
+// names the byte the library names (the last one the library's lexer took), so a message about
+// damage reads the same whichever reader found it.
 
 #include <charconv>
 #include <cmath>
@@ -32,6 +34,15 @@ inline locale_t localeC()
 // `Sax` has the JSON library's SAX members (null, boolean, number_integer, number_unsigned,
 // number_float, string, start_object, key, end_object, start_array, end_array); any of them
 // returning false stops the reading.
+// Why a reading stopped.
+enum class FalloJson {
+    ninguno,
+    sintaxis,            // at byte()
+    numeroFueraDeRango,  // a number too large for a double, ending at byte()
+    byteNulo,            // a NUL byte at byte() after a whole document
+    detenido,            // the Sax returned false
+};
+
 template <class Sax>
 class AnalizadorJson {
 public:
@@ -39,15 +50,19 @@ public:
     using Rellenar = std::function<bool(const char*& pos, const char*& fin)>;
 
     AnalizadorJson(const char* pos, const char* fin, Rellenar rellenar, Sax& sax)
-        : pos_(pos), fin_(fin), rellenar_(std::move(rellenar)), sax_(sax)
+        : pos_(pos), fin_(fin), bloque_(pos), rellenar_(std::move(rellenar)), sax_(sax)
     {
     }
+
+    FalloJson fallo() const { return fallo_; }
+    // Counted from 1, as the library counts.
+    std::uint64_t byte() const { return byte_; }
 
     // One value and nothing after it but white space.
     bool analizar()
     {
         if (!saltarMarcaDeOrden())
-            return false;
+            return mal(false);
         std::vector<char> abiertos;  // '{' or '[' of each open container
         for (;;) {
             // A value is due here.
@@ -57,12 +72,12 @@ public:
             case '{':
                 avanzar();
                 if (!sax_.start_object(std::size_t(-1)))
-                    return false;
+                    return detenido();
                 saltarBlancos();
                 if (actual() == '}') {
                     avanzar();
                     if (!sax_.end_object())
-                        return false;
+                        return detenido();
                 } else {
                     abiertos.push_back('{');
                     if (!clave())
@@ -73,35 +88,43 @@ public:
             case '[':
                 avanzar();
                 if (!sax_.start_array(std::size_t(-1)))
-                    return false;
+                    return detenido();
                 saltarBlancos();
                 if (actual() == ']') {
                     avanzar();
                     if (!sax_.end_array())
-                        return false;
+                        return detenido();
                 } else {
                     abiertos.push_back('[');
                     completo = false;
                 }
                 break;
             case '"':
-                if (!texto() || !sax_.string(texto_))
+                if (!texto())
                     return false;
+                if (!sax_.string(texto_))
+                    return detenido();
                 break;
             case 't':
-                if (!literal("true") || !sax_.boolean(true))
-                    return false;
+                if (!literal("true"))
+                    return mal(false);
+                if (!sax_.boolean(true))
+                    return detenido();
                 break;
             case 'f':
-                if (!literal("false") || !sax_.boolean(false))
-                    return false;
+                if (!literal("false"))
+                    return mal(false);
+                if (!sax_.boolean(false))
+                    return detenido();
                 break;
             case 'n':
-                if (!literal("null") || !sax_.null())
-                    return false;
+                if (!literal("null"))
+                    return mal(false);
+                if (!sax_.null())
+                    return detenido();
                 break;
             default:
-                if (!numero())
+                if (!numero(true))
                     return false;
             }
             if (!completo)
@@ -109,8 +132,16 @@ public:
             // After a value: the containers it closes, then a comma or the end.
             for (;;) {
                 saltarBlancos();
-                if (abiertos.empty())
-                    return actual() == kFin;
+                if (abiertos.empty()) {
+                    if (actual() == kFin)
+                        return true;
+                    if (actual() == 0) {
+                        fallo_ = FalloJson::byteNulo;
+                        byte_ = consumidos() + 1;
+                        return false;
+                    }
+                    return tokenInesperado();
+                }
                 const int c = actual();
                 if (c == ',') {
                     avanzar();
@@ -123,17 +154,55 @@ public:
                 }
                 const bool objeto = abiertos.back() == '{';
                 if (c != (objeto ? '}' : ']'))
-                    return false;
+                    return tokenInesperado();
                 avanzar();
                 abiertos.pop_back();
                 if (!(objeto ? sax_.end_object() : sax_.end_array()))
-                    return false;
+                    return detenido();
             }
         }
     }
 
 private:
     static constexpr int kFin = -1;
+
+    std::uint64_t consumidos() const { return base_ + std::uint64_t(pos_ - bloque_); }
+
+    // The library counts the byte it failed on as read: one past what this reader took when it
+    // stopped before the byte (`tomado` false).
+    bool mal(bool tomado)
+    {
+        fallo_ = FalloJson::sintaxis;
+        byte_ = consumidos() + (tomado ? 0 : 1);
+        return false;
+    }
+    bool detenido()
+    {
+        fallo_ = FalloJson::detenido;
+        return false;
+    }
+
+    // A token where another was due: the library reads it whole (or up to its own fault) first.
+    bool tokenInesperado()
+    {
+        switch (const int c = actual()) {
+        case '"':
+            if (texto())
+                mal(true);
+            return false;
+        case 't':
+        case 'f':
+        case 'n':
+            return mal(literal(c == 't' ? "true" : c == 'f' ? "false" : "null"));
+        default:
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                if (numero(false))
+                    mal(true);
+                return false;
+            }
+            return mal(false);
+        }
+    }
 
     int actual()
     {
@@ -144,11 +213,14 @@ private:
     void avanzar() { ++pos_; }
     bool rellenar()
     {
+        base_ += std::uint64_t(pos_ - bloque_);
+        bloque_ = pos_;
         if (agotado_ || !rellenar_ || !rellenar_(pos_, fin_) || pos_ == fin_) {
             agotado_ = true;
-            pos_ = fin_;
+            pos_ = fin_ = bloque_;
             return false;
         }
+        bloque_ = pos_;
         return true;
     }
 
@@ -188,11 +260,15 @@ private:
     // A member's key and its colon; the value follows.
     bool clave()
     {
-        if (actual() != '"' || !texto() || !sax_.key(texto_))
+        if (actual() != '"')
+            return tokenInesperado();
+        if (!texto())
             return false;
+        if (!sax_.key(texto_))
+            return detenido();
         saltarBlancos();
         if (actual() != ':')
-            return false;
+            return tokenInesperado();
         avanzar();
         return true;
     }
@@ -204,7 +280,7 @@ private:
         texto_.clear();
         for (;;) {
             if (pos_ == fin_ && !rellenar())
-                return false;
+                return mal(false);
             const char* inicio = pos_;
             while (pos_ != fin_) {
                 const auto b = static_cast<unsigned char>(*pos_);
@@ -220,7 +296,7 @@ private:
             if (b == '"')
                 return true;
             if (b < 0x20)
-                return false;
+                return mal(true);
             if (!(b == '\\' ? escape() : multibyte(b)))
                 return false;
         }
@@ -229,7 +305,8 @@ private:
     bool escape()
     {
         const int c = actual();
-        avanzar();
+        if (c != kFin)
+            avanzar();
         switch (c) {
         case '"': texto_ += '"'; return true;
         case '\\': texto_ += '\\'; return true;
@@ -240,18 +317,22 @@ private:
         case 'r': texto_ += '\r'; return true;
         case 't': texto_ += '\t'; return true;
         case 'u': break;
-        default: return false;
+        default: return mal(c != kFin);
         }
         long punto = cuatroHex();
-        if (punto < 0 || (punto >= 0xDC00 && punto <= 0xDFFF))
-            return false;
+        if (punto < 0)
+            return mal(false);
+        if (punto >= 0xDC00 && punto <= 0xDFFF)
+            return mal(true);
         if (punto >= 0xD800 && punto <= 0xDBFF) {
             // Only the low half of a pair may follow.
             if (!literal("\\u"))
-                return false;
+                return mal(false);
             const long bajo = cuatroHex();
+            if (bajo < 0)
+                return mal(false);
             if (bajo < 0xDC00 || bajo > 0xDFFF)
-                return false;
+                return mal(true);
             punto = 0x10000 + ((punto - 0xD800) << 10) + (bajo - 0xDC00);
         }
         codificar(static_cast<std::uint32_t>(punto));
@@ -318,13 +399,13 @@ private:
             else if (b == 0xF4)
                 alto = 0x8F;
         } else {
-            return false;
+            return mal(true);
         }
         texto_ += char(b);
         for (int i = 0; i < resto; ++i) {
             const int c = actual();
             if (c < bajo || c > alto)
-                return false;
+                return mal(false);
             avanzar();
             texto_ += char(c);
             bajo = 0x80;
@@ -334,8 +415,9 @@ private:
     }
 
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, typed as the library types it: an integer
-    // that fits is unsigned (or signed when negative), anything else a finite double.
-    bool numero()
+    // that fits is unsigned (or signed when negative), anything else a finite double. Only
+    // scanned, not handed on, when it is not a value.
+    bool numero(bool valor)
     {
         numero_.clear();
         bool entero = true;
@@ -347,14 +429,14 @@ private:
             numero_ += '0';
             avanzar();
         } else if (!cifras()) {
-            return false;
+            return mal(false);
         }
         if (actual() == '.') {
             entero = false;
             numero_ += '.';
             avanzar();
             if (!cifras())
-                return false;
+                return mal(false);
         }
         if (actual() == 'e' || actual() == 'E') {
             entero = false;
@@ -365,28 +447,33 @@ private:
                 avanzar();
             }
             if (!cifras())
-                return false;
+                return mal(false);
         }
+        if (!valor)
+            return true;
         const char* inicio = numero_.data();
         const char* fin = inicio + numero_.size();
         if (entero && numero_[0] != '-') {
             std::uint64_t v = 0;
             const auto r = std::from_chars(inicio, fin, v);
             if (r.ec == std::errc() && r.ptr == fin)
-                return sax_.number_unsigned(v);
+                return sax_.number_unsigned(v) || detenido();
         } else if (entero) {
             std::int64_t v = 0;
             const auto r = std::from_chars(inicio, fin, v);
             if (r.ec == std::errc() && r.ptr == fin)
-                return sax_.number_integer(v);
+                return sax_.number_integer(v) || detenido();
         }
         // Too big for an integer, or a fraction: as the library, from strtod (which rounds what
         // underflows and gives infinity for what overflows, refused).
         char* finLeido = nullptr;
         const double v = strtod_l(inicio, &finLeido, detalle_json::localeC());
-        if (finLeido != fin || !std::isfinite(v))
+        if (finLeido != fin || !std::isfinite(v)) {
+            fallo_ = FalloJson::numeroFueraDeRango;
+            byte_ = consumidos();
             return false;
-        return sax_.number_float(v, numero_);
+        }
+        return sax_.number_float(v, numero_) || detenido();
     }
 
     // One or more digits.
@@ -402,6 +489,10 @@ private:
 
     const char* pos_;
     const char* fin_;
+    const char* bloque_;      // where the block in hand starts
+    std::uint64_t base_ = 0;  // bytes of the blocks before it
+    FalloJson fallo_ = FalloJson::ninguno;
+    std::uint64_t byte_ = 0;
     Rellenar rellenar_;
     bool agotado_ = false;
     Sax& sax_;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -28,7 +29,7 @@ namespace {
 
 using nlohmann::json;
 
-// Deeper documents are refused before they are parsed: no saved record nests this far.
+// Deeper documents are refused as soon as the reader gets that deep: no saved record nests this far.
 constexpr int kProfundidadMaxima = 64;
 
 // Records read and not yet decoded: a few pictures' worth at most.
@@ -43,10 +44,19 @@ struct ErrorProyecto {
     throw ErrorProyecto{donde.isEmpty() ? motivo : donde + QStringLiteral(": ") + motivo};
 }
 
+// Paths start at the document's top level, which has no name of its own ("version",
+// "historialAnalisis[2].interferencias[3].radio"); what fails on the top-level object itself is
+// told of "proyecto".
+constexpr auto kRaiz = "proyecto";
+QString lugar(const QString& donde) { return donde.isEmpty() ? QString::fromLatin1(kRaiz) : donde; }
+
 std::string s(const QString& t) { return t.toStdString(); }
 QString q(const std::string& t) { return QString::fromStdString(t); }
 
-QString en(const QString& donde, const char* clave) { return donde + QLatin1Char('.') + QLatin1String(clave); }
+QString en(const QString& donde, const char* clave)
+{
+    return donde.isEmpty() ? QString::fromLatin1(clave) : donde + QLatin1Char('.') + QLatin1String(clave);
+}
 QString en(const QString& donde, std::size_t i) { return donde + QStringLiteral("[%1]").arg(i); }
 
 // --- Writing --------------------------------------------------------------------------------
@@ -213,7 +223,7 @@ json proyectoAJson(const ProyectoQUELVA& p)
 const json& objeto(const json& j, const QString& donde)
 {
     if (!j.is_object())
-        fallar(donde, QStringLiteral("se esperaba un objeto."));
+        fallar(lugar(donde), QStringLiteral("se esperaba un objeto."));
     return j;
 }
 
@@ -228,7 +238,7 @@ const json& requerido(const json& o, const char* clave, const QString& donde)
 {
     const json* v = miembro(o, clave);
     if (!v)
-        fallar(donde, QStringLiteral("falta la clave «%1».").arg(QLatin1String(clave)));
+        fallar(lugar(donde), QStringLiteral("falta la clave «%1».").arg(QLatin1String(clave)));
     return *v;
 }
 
@@ -388,14 +398,31 @@ std::map<QString, std::vector<T>> diccionario(const json& v, const char* clave, 
             fallar(d, QStringLiteral("se esperaba una lista."));
         std::vector<T>& destino = dic[q(titulo)];
         for (std::size_t i = 0; i < registros.size(); ++i)
-            destino.push_back(desdeCodec<T>(decodificar(registros[i]), en(d, i)));
+            destino.push_back(desdeCodec<T>(decodificar(registros[i], en(d, i)), QString()));
     }
     return dic;
 }
 
-ProyectoQUELVA proyectoDesdeJson(const json& j)
+// The big lists, decoded as they were read (each a list, or why its first bad record is refused).
+struct ListasLeidas {
+    std::variant<std::vector<AnalisisGuardado>, QString> historial;
+    std::variant<std::vector<PaqueteAWP>, QString> paquetes;
+    std::variant<std::vector<ComentarioMarkup>, QString> comentarios;
+};
+
+template <class T>
+std::vector<T> listaLeida(std::variant<std::vector<T>, QString>& leida)
 {
-    const QString raiz = QStringLiteral("proyecto");
+    if (auto* error = std::get_if<QString>(&leida))
+        fallar(QString(), *error);
+    return std::move(std::get<std::vector<T>>(leida));
+}
+
+// The rest of the tree, checked in a fixed order whatever the document's: the first fault found
+// is the one told. The lists read on the way take their place in that order.
+ProyectoQUELVA proyectoDesdeJson(const json& j, ListasLeidas& leidas)
+{
+    const QString raiz;
     const json& o = objeto(j, raiz);
     ProyectoQUELVA p;
     const json& version = requerido(o, "version", raiz);
@@ -412,53 +439,90 @@ ProyectoQUELVA proyectoDesdeJson(const json& j)
     const json& especialidades = lista(o, "especialidades", raiz);
     for (std::size_t i = 0; i < especialidades.size(); ++i)
         p.especialidades.push_back(especialidadDesdeJson(especialidades[i], en(QStringLiteral("especialidades"), i)));
-    const json& historial = lista(o, "historialAnalisis", raiz);
-    for (std::size_t i = 0; i < historial.size(); ++i)
-        p.historialAnalisis.push_back(analisisDesdeJson(historial[i], en(QStringLiteral("historialAnalisis"), i)));
-    if (const json* v = miembro(o, "timeLiner"))
-        p.timeLiner = desdeCodec<TimeLinerConfig>(decodificarTimeLiner(*v), QStringLiteral("timeLiner"));
+    lista(o, "historialAnalisis", raiz);
+    p.historialAnalisis = listaLeida(leidas.historial);
+    if (const json* v = miembro(o, "timeLiner")) {
+        p.timeLiner = desdeCodec<TimeLinerConfig>(decodificarTimeLiner(*v, QStringLiteral("timeLiner")), QString());
+        p.timeLiner->paquetes = listaLeida(leidas.paquetes);
+    }
     if (const json* v = miembro(o, "secciones")) {
         if (!v->is_array())
             tipo(raiz, "secciones", "una lista");
         std::vector<SeccionGuardada> secciones;
         for (std::size_t i = 0; i < v->size(); ++i)
-            secciones.push_back(desdeCodec<SeccionGuardada>(seccionGuardadaDesdeJson((*v)[i]), en(QStringLiteral("secciones"), i)));
+            secciones.push_back(desdeCodec<SeccionGuardada>(
+                seccionGuardadaDesdeJson((*v)[i], en(QStringLiteral("secciones"), i)), QString()));
         p.secciones = std::move(secciones);
     }
     if (const json* v = miembro(o, "cotasPorSeccion"))
-        p.cotasPorSeccion = diccionario<Cota2D>(*v, "cotasPorSeccion", [](const json& r) { return cotaDesdeJson(r); });
+        p.cotasPorSeccion = diccionario<Cota2D>(*v, "cotasPorSeccion",
+                                                [](const json& r, const QString& d) { return cotaDesdeJson(r, d); });
     if (const json* v = miembro(o, "etiquetasPorSeccion"))
         p.etiquetasPorSeccion = diccionario<Etiqueta2DGuardada>(
-            *v, "etiquetasPorSeccion", [](const json& r) { return etiquetaGuardadaDesdeJson(r); });
-    if (const json* v = miembro(o, "comentarios"))
-        p.comentarios = desdeCodec<std::vector<ComentarioMarkup>>(decodificarComentarios(*v), QStringLiteral("comentarios"));
+            *v, "etiquetasPorSeccion", [](const json& r, const QString& d) { return etiquetaGuardadaDesdeJson(r, d); });
+    if (const json* v = miembro(o, "comentarios")) {
+        if (!v->is_array())
+            tipo(raiz, "comentarios", "una lista");
+        p.comentarios = listaLeida(leidas.comentarios);
+    }
     return p;
 }
 
-// Brackets outside strings, counted before the parser sees them.
-bool anidamientoAceptable(const QByteArray& bytes)
-{
-    int profundidad = 0;
-    bool enTexto = false;
-    bool escape = false;
-    for (const char c : bytes) {
-        if (enTexto) {
-            if (escape)
-                escape = false;
-            else if (c == '\\')
-                escape = true;
-            else if (c == '"')
-                enTexto = false;
-        } else if (c == '"') {
-            enTexto = true;
-        } else if (c == '[' || c == '{') {
-            if (++profundidad > kProfundidadMaxima)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --profundidad;
-        }
+// What the reader keeps of a document: the records' own keys. Anything else is skipped unread,
+// however large.
+struct Esquemas {
+    using E = EsquemaJson;
+    static constexpr const E* v = nullptr;  // replaced by the value form below
+
+    E punto, trazado, textoMarkup, comentario, seccion, cota, etiqueta, paquete, timeLiner, interferencia, analisis,
+        transformacion, modelo, especialidad, cotas, etiquetas, proyecto;
+
+    static E registro(std::initializer_list<std::pair<const char*, const E*>> miembros)
+    {
+        E e;
+        for (const auto& [clave, forma] : miembros)
+            e.miembros.emplace_back(clave, forma ? forma : &E::valor());
+        return e;
     }
-    return true;
+
+    Esquemas()
+    {
+        punto = registro({{"x", v}, {"y", v}});
+        trazado = registro({{"id", v}, {"puntos", &punto}, {"r", v}, {"g", v}, {"b", v}, {"grosor", v}});
+        textoMarkup = registro({{"id", v}, {"texto", v}, {"x", v}, {"y", v}, {"r", v}, {"g", v}, {"b", v}, {"tamano", v}});
+        comentario = registro({{"id", v}, {"tag", v}, {"trazados", &trazado}, {"textos", &textoMarkup}, {"imagenJPEG", v},
+                               {"fecha", v}, {"autor", v}, {"descripcion", v}});
+        seccion = registro({{"id", v}, {"nombre", v}, {"eje", v}, {"posicion", v}});
+        cota = registro({{"id", v}, {"p1", v}, {"p2", v}, {"offsetLateral", v}});
+        etiqueta = registro({{"nombre", v}, {"key", v}, {"visible", v}, {"offsetTexto", v}});
+        paquete = registro({{"id", v}, {"codigo", v}, {"nombre", v}, {"nivel", v}, {"parentCodigo", v},
+                            {"fechaInicio", v}, {"fechaFin", v}, {"fechaInicioReal", v}, {"fechaFinReal", v},
+                            {"progreso", v}, {"presupuesto", v}, {"costoReal", v}, {"hh", v}, {"hhReal", v},
+                            {"elementosNombre", v}, {"colorIdx", v}});
+        timeLiner = registro({{"paquetes", &paquete}, {"fechaInicio", v}, {"fechaFin", v}, {"moneda", v}});
+        interferencia = registro({{"id", v}, {"nombreA", v}, {"especialidadA", v}, {"nombreB", v}, {"especialidadB", v},
+                                  {"estado", v}, {"vpPosX", v}, {"vpPosY", v}, {"vpPosZ", v}, {"vpTgtX", v},
+                                  {"vpTgtY", v}, {"vpTgtZ", v}, {"radio", v}});
+        analisis = registro({{"id", v}, {"nombre", v}, {"fecha", v}, {"tolerancia", v}, {"interferencias", &interferencia}});
+        transformacion = registro({{"unidades", v}, {"offsetX", v}, {"offsetY", v}, {"offsetZ", v}, {"giroZ", v}});
+        modelo = registro({{"nombre", v}, {"rutaAbsoluta", v}, {"rutaRelativa", v}, {"isVisible", v},
+                           {"transparencia", v}, {"transformacion", &transformacion}});
+        especialidad = registro({{"key", v}, {"nombre", v}, {"icono", v}, {"colorR", v}, {"colorG", v}, {"colorB", v},
+                                 {"isVisible", v}, {"modelos", &modelo}});
+        cotas.cualquierMiembro = &cota;
+        etiquetas.cualquierMiembro = &etiqueta;
+        proyecto = registro({{"version", v}, {"ordenEspecialidades", v}, {"especialidades", &especialidad},
+                             {"historialAnalisis", &analisis}, {"timeLiner", &timeLiner}, {"secciones", &seccion},
+                             {"cotasPorSeccion", &cotas}, {"etiquetasPorSeccion", &etiquetas},
+                             {"comentarios", &comentario}});
+    }
+    Esquemas(const Esquemas&) = delete;
+};
+
+const EsquemaJson& esquemaProyecto()
+{
+    static const Esquemas esquemas;
+    return esquemas.proyecto;
 }
 
 // --- Streaming ------------------------------------------------------------------------------
@@ -608,155 +672,162 @@ QString motivoNoEscribible(const ProyectoQUELVA& proyecto)
     return QStringLiteral("No se pudo escribir el documento.");
 }
 
-// The big lists (comments, analyses, packages) are decoded as each record closes and kept out
-// of the tree; null when anything is amiss, and the whole-tree reader then says why.
-// Records decoded on helpers, each into the slot kept for it when it was read, so every list
+// Records of the big lists (comments, analyses, packages) are decoded on helpers as each one
+// closes, and kept out of the tree, each into the slot kept for it when it was read, so every list
 // keeps the document's order whichever finishes first. Slots are only added by the reader; a
-// deque leaves the ones already handed out where they are.
+// deque leaves the ones already handed out where they are. Once a record is refused, later ones
+// are not decoded: the first refused is the one told.
 template <class T>
 class Ranuras {
 public:
-    std::optional<T>& nueva() { return ranuras_.emplace_back(); }
-    bool vacia() const { return ranuras_.empty(); }
-    std::vector<T> lista()
+    using Ranura = std::variant<std::monostate, T, QString>;
+    struct Nueva {
+        Ranura* ranura;  // null when an earlier record of the list was refused
+        std::size_t indice;
+        std::size_t absoluto;
+    };
+
+    // The list (met again when its key is repeated: the later one is the document's).
+    void empezar()
+    {
+        std::lock_guard<std::mutex> candado(mutex_);
+        inicio_ = ranuras_.size();
+        primerRechazo_ = SIZE_MAX;
+    }
+    Nueva nueva()
+    {
+        Ranura& r = ranuras_.emplace_back();
+        const std::size_t absoluto = ranuras_.size() - 1;
+        std::lock_guard<std::mutex> candado(mutex_);
+        return {absoluto > primerRechazo_ ? nullptr : &r, absoluto - inicio_, absoluto};
+    }
+    // On a helper.
+    void rechazado(std::size_t absoluto)
+    {
+        std::lock_guard<std::mutex> candado(mutex_);
+        if (absoluto >= inicio_)
+            primerRechazo_ = std::min(primerRechazo_, absoluto);
+    }
+    // Once every helper is done.
+    std::variant<std::vector<T>, QString> resultado()
     {
         std::vector<T> v;
-        v.reserve(ranuras_.size());
-        for (std::optional<T>& r : ranuras_)
-            v.push_back(std::move(*r));
-        ranuras_.clear();
+        v.reserve(ranuras_.size() - inicio_);
+        for (std::size_t i = inicio_; i < ranuras_.size(); ++i) {
+            if (auto* error = std::get_if<QString>(&ranuras_[i]))
+                return *error;
+            if (!std::holds_alternative<T>(ranuras_[i]))
+                return QStringLiteral("No se pudo leer el documento.");
+            v.push_back(std::move(std::get<T>(ranuras_[i])));
+        }
         return v;
     }
 
 private:
-    std::deque<std::optional<T>> ranuras_;
+    std::deque<Ranura> ranuras_;
+    std::mutex mutex_;
+    std::size_t inicio_ = 0;
+    std::size_t primerRechazo_ = SIZE_MAX;
 };
 
-template <class Leer>
-std::optional<ProyectoQUELVA> leerEnFlujo(Leer leer)
+QString motivoJson(const LectorJsonEnFlujo& lector)
 {
-    struct Rechazado {};
+    const auto noValido = [&](const char* porque) {
+        return QStringLiteral("El archivo no es un documento JSON válido (byte %1)%2.")
+            .arg(qulonglong(lector.byteDelFallo()))
+            .arg(QString::fromUtf8(porque));
+    };
+    switch (lector.fallo()) {
+    case FalloJson::sintaxis: return noValido("");
+    case FalloJson::numeroFueraDeRango: return noValido(": un número no cabe en un valor real");
+    case FalloJson::byteNulo: return noValido(": hay un byte nulo");
+    case FalloJson::ninguno:
+    case FalloJson::detenido: break;
+    }
+    if (lector.demasiadoHondo())
+        return QStringLiteral("El documento anida más de %1 niveles.").arg(kProfundidadMaxima);
+    return QStringLiteral("No se pudo leer el documento.");
+}
+
+// One pass over the document, whether it opens or is refused.
+template <class Leer>
+std::variant<ProyectoQUELVA, QString> leerEnFlujo(Leer leer)
+{
     Ranuras<ComentarioMarkup> comentarios;
     Ranuras<AnalisisGuardado> historial;
     Ranuras<PaqueteAWP> paquetes;
     // Records are decoded (pictures, texts, dates) beside the parser, which goes on with the next.
-    std::atomic<bool> rechazado{false};
     TareasAparte aparte(kRegistrosEnEspera);
-    const auto decodificarAparte = [&](json& o, auto decodificar) {
-        aparte.agregar([&rechazado, o = std::move(o), decodificar]() mutable {
-            if (rechazado)
-                return;
+    const auto decodificarAparte = [&aparte](auto& ranuras, json& o, auto decodificar) {
+        const auto nueva = ranuras.nueva();
+        if (!nueva.ranura)
+            return;
+        aparte.agregar([&ranuras, nueva, o = std::move(o), decodificar]() mutable {
             try {
-                if (!decodificar(o))
-                    rechazado = true;
+                *nueva.ranura = decodificar(o, nueva.indice);
             } catch (...) {
-                rechazado = true;
+                *nueva.ranura = QStringLiteral("No se pudo leer el documento.");
             }
+            if (std::holds_alternative<QString>(*nueva.ranura))
+                ranuras.rechazado(nueva.absoluto);
         });
     };
-    LectorJsonEnFlujo lector(kProfundidadMaxima, [&](const std::vector<std::string>& ruta, json& o) {
-        if (rechazado)
-            throw Rechazado{};
-        if (ruta.size() == 1 && ruta[0] == "comentarios") {
-            decodificarAparte(o, [&ranura = comentarios.nueva()](const json& j) {
-                auto r = decodificarComentario(j);
-                if (!std::holds_alternative<ComentarioMarkup>(r))
-                    return false;
-                ranura = std::move(std::get<ComentarioMarkup>(r));
+    const auto esRuta = [](const std::vector<std::string>& ruta, std::initializer_list<const char*> claves) {
+        return std::equal(ruta.begin(), ruta.end(), claves.begin(), claves.end());
+    };
+    const auto alAbrirLista = [&](const std::vector<std::string>& ruta) {
+        if (esRuta(ruta, {"comentarios"}))
+            comentarios.empezar();
+        else if (esRuta(ruta, {"historialAnalisis"}))
+            historial.empezar();
+        else if (esRuta(ruta, {"timeLiner", "paquetes"}))
+            paquetes.empezar();
+    };
+    LectorJsonEnFlujo lector(
+        kProfundidadMaxima,
+        [&](const std::vector<std::string>& ruta, json& o) {
+            if (esRuta(ruta, {"comentarios"})) {
+                decodificarAparte(comentarios, o, [](const json& j, std::size_t i) -> Ranuras<ComentarioMarkup>::Ranura {
+                    auto r = decodificarComentario(j, en(QStringLiteral("comentarios"), i));
+                    if (auto* c = std::get_if<ComentarioMarkup>(&r))
+                        return std::move(*c);
+                    return std::get<QString>(std::move(r));
+                });
                 return true;
-            });
-            return true;
-        }
-        if (ruta.size() == 1 && ruta[0] == "historialAnalisis") {
-            decodificarAparte(o, [&ranura = historial.nueva()](const json& j) {
-                try {
-                    ranura = analisisDesdeJson(j, QStringLiteral("historialAnalisis"));
-                } catch (const ErrorProyecto&) {
-                    return false;
-                }
+            }
+            if (esRuta(ruta, {"historialAnalisis"})) {
+                decodificarAparte(historial, o, [](const json& j, std::size_t i) -> Ranuras<AnalisisGuardado>::Ranura {
+                    try {
+                        return analisisDesdeJson(j, en(QStringLiteral("historialAnalisis"), i));
+                    } catch (const ErrorProyecto& e) {
+                        return e.motivo;
+                    }
+                });
                 return true;
-            });
-            return true;
-        }
-        if (ruta.size() == 2 && ruta[0] == "timeLiner" && ruta[1] == "paquetes") {
-            decodificarAparte(o, [&ranura = paquetes.nueva()](const json& j) {
-                auto r = decodificarPaquete(j);
-                if (!std::holds_alternative<PaqueteAWP>(r))
-                    return false;
-                ranura = std::move(std::get<PaqueteAWP>(r));
+            }
+            if (esRuta(ruta, {"timeLiner", "paquetes"})) {
+                decodificarAparte(paquetes, o, [](const json& j, std::size_t i) -> Ranuras<PaqueteAWP>::Ranura {
+                    auto r = decodificarPaquete(j, en(QStringLiteral("timeLiner.paquetes"), i));
+                    if (auto* p = std::get_if<PaqueteAWP>(&r))
+                        return std::move(*p);
+                    return std::get<QString>(std::move(r));
+                });
                 return true;
-            });
-            return true;
-        }
-        return false;
-    });
+            }
+            return false;
+        },
+        &esquemaProyecto(), alAbrirLista);
     const bool leido = leer(lector);
     aparte.terminar();
-    if (!leido || rechazado || lector.hayClavesRepetidas())
-        return std::nullopt;
-    ProyectoQUELVA p;
+    if (!leido)
+        return motivoJson(lector);
+    ListasLeidas leidas{historial.resultado(), paquetes.resultado(), comentarios.resultado()};
     try {
-        p = proyectoDesdeJson(lector.raiz());
-    } catch (...) {
-        return std::nullopt;
-    }
-    // The lists were emptied as they were read: the records read on the way take their place.
-    if (!p.comentarios && !comentarios.vacia())
-        return std::nullopt;
-    if (!p.timeLiner && !paquetes.vacia())
-        return std::nullopt;
-    if (p.comentarios)
-        p.comentarios = comentarios.lista();
-    if (p.timeLiner)
-        p.timeLiner->paquetes = paquetes.lista();
-    p.historialAnalisis = historial.lista();
-    return p;
-}
-
-// The library's tree builder, noting the byte where the library gives up: its number-overflow
-// error carries no position of its own.
-struct ArbolConPosicion : nlohmann::detail::json_sax_dom_parser<json> {
-    explicit ArbolConPosicion(json& raiz) : json_sax_dom_parser(raiz, false) {}
-    template <class Excepcion>
-    bool parse_error(std::size_t byte, const std::string&, const Excepcion&)
-    {
-        byteError = byte;
-        numeroFueraDeRango = std::is_same_v<Excepcion, json::out_of_range>;
-        return false;
-    }
-    std::size_t byteError = 0;
-    bool numeroFueraDeRango = false;
-};
-
-std::optional<QString> motivoJsonNoValido(const QByteArray& bytes, json& j)
-{
-    const auto noValido = [](std::size_t byte, const char* porque) {
-        return QStringLiteral("El archivo no es un documento JSON válido (byte %1)%2.")
-            .arg(qulonglong(byte))
-            .arg(QString::fromUtf8(porque));
-    };
-    ArbolConPosicion arbol(j);
-    // The library stops at a NUL byte as at the end of the input; what follows would go unread.
-    if (!json::sax_parse(bytes.cbegin(), bytes.cend(), &arbol))
-        return noValido(arbol.byteError, arbol.numeroFueraDeRango ? ": un número no cabe en un valor real" : "");
-    if (const qsizetype nulo = bytes.indexOf('\0'); nulo >= 0)
-        return noValido(std::size_t(nulo) + 1, ": hay un byte nulo");
-    return std::nullopt;
-}
-
-std::variant<ProyectoQUELVA, QString> decodificarCompleto(const QByteArray& bytes)
-{
-    if (!anidamientoAceptable(bytes))
-        return QStringLiteral("El documento anida más de %1 niveles.").arg(kProfundidadMaxima);
-    json j;
-    if (auto motivo = motivoJsonNoValido(bytes, j))
-        return *motivo;
-    try {
-        return proyectoDesdeJson(j);
+        return proyectoDesdeJson(lector.raiz(), leidas);
     } catch (const ErrorProyecto& e) {
         return e.motivo;
-    } catch (const json::exception& e) {
-        return QStringLiteral("Documento de proyecto no válido: %1").arg(QString::fromUtf8(e.what()));
+    } catch (const json::exception&) {
+        return QStringLiteral("No se pudo leer el documento.");
     }
 }
 
@@ -792,19 +863,12 @@ std::variant<QByteArray, QString> codificarProyectoQUELVA(const ProyectoQUELVA& 
 
 std::variant<ProyectoQUELVA, QString> decodificarProyectoQUELVA(const QByteArray& bytes)
 {
-    if (auto p = leerEnFlujo([&](LectorJsonEnFlujo& l) { return l.leer(bytes.constData(), bytes.constData() + bytes.size()); }))
-        return std::move(*p);
-    return decodificarCompleto(bytes);
+    return leerEnFlujo([&](LectorJsonEnFlujo& l) { return l.leer(bytes.constData(), bytes.constData() + bytes.size()); });
 }
 
 std::variant<ProyectoQUELVA, QString> leerProyectoQUELVA(QIODevice& origen)
 {
-    if (auto p = leerEnFlujo([&](LectorJsonEnFlujo& l) { return l.leer(origen); }))
-        return std::move(*p);
-    if (!origen.seek(0))
-        return QStringLiteral("No se pudo volver a leer el documento: %1").arg(origen.errorString());
-    const QByteArray bytes = origen.readAll();
-    return decodificarCompleto(bytes);
+    return leerEnFlujo([&](LectorJsonEnFlujo& l) { return l.leer(origen); });
 }
 
 }  // namespace quelva

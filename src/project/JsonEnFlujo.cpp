@@ -102,18 +102,44 @@ bool EscritorJsonEnFlujo::terminar()
 
 // --- Reading --------------------------------------------------------------------------------
 
-LectorJsonEnFlujo::LectorJsonEnFlujo(int profundidadMaxima, Tomar tomar)
-    : profundidadMaxima_(profundidadMaxima), tomar_(std::move(tomar))
+const EsquemaJson& EsquemaJson::valor()
 {
+    static const EsquemaJson hoja;
+    return hoja;
+}
+
+const EsquemaJson* EsquemaJson::miembro(std::string_view clave) const
+{
+    for (const auto& [nombre, forma] : miembros)
+        if (nombre == clave)
+            return forma;
+    return cualquierMiembro;
+}
+
+LectorJsonEnFlujo::LectorJsonEnFlujo(int profundidadMaxima, Tomar tomar, const EsquemaJson* esquema,
+                                     AlAbrirLista alAbrirLista)
+    : profundidadMaxima_(profundidadMaxima), tomar_(std::move(tomar)), esquemaRaiz_(esquema),
+      alAbrirLista_(std::move(alAbrirLista))
+{
+}
+
+template <class Analizador>
+bool LectorJsonEnFlujo::analizar(Analizador&& analizador)
+{
+    bool leido = false;
+    try {
+        leido = analizador.analizar();
+        fallo_ = analizador.fallo();
+        byte_ = analizador.byte();
+    } catch (...) {
+        fallo_ = FalloJson::detenido;
+    }
+    return leido;
 }
 
 bool LectorJsonEnFlujo::leer(const char* inicio, const char* fin)
 {
-    try {
-        return AnalizadorJson<LectorJsonEnFlujo>(inicio, fin, nullptr, *this).analizar();
-    } catch (...) {
-        return false;
-    }
+    return analizar(AnalizadorJson<LectorJsonEnFlujo>(inicio, fin, nullptr, *this));
 }
 
 bool LectorJsonEnFlujo::leer(QIODevice& origen)
@@ -127,11 +153,7 @@ bool LectorJsonEnFlujo::leer(QIODevice& origen)
         fin = pos + n;
         return true;
     };
-    try {
-        return AnalizadorJson<LectorJsonEnFlujo>(nullptr, nullptr, rellenar, *this).analizar();
-    } catch (...) {
-        return false;
-    }
+    return analizar(AnalizadorJson<LectorJsonEnFlujo>(nullptr, nullptr, rellenar, *this));
 }
 
 json* LectorJsonEnFlujo::poner(json&& v)
@@ -149,53 +171,67 @@ json* LectorJsonEnFlujo::poner(json&& v)
     return miembro_;
 }
 
+// A value just finished: when it is an element of a list with only objects above, offered.
+bool LectorJsonEnFlujo::escalar(json&& v)
+{
+    if (saltando()) {
+        saltar_ = false;
+        return true;
+    }
+    poner(std::move(v));
+    return cerrar();
+}
+
+bool LectorJsonEnFlujo::cerrar()
+{
+    if (pila_.empty() || !pila_.back()->is_array() || listasAbiertas_ != 1)
+        return true;
+    // Inside a list whose ancestors are all objects: the path is the keys alone.
+    std::vector<std::string> ruta(claves_.begin(), claves_.end() - 1);
+    if (tomar_(ruta, pila_.back()->get_ref<json::array_t&>().back()))
+        pila_.back()->get_ref<json::array_t&>().pop_back();
+    return true;
+}
+
 bool LectorJsonEnFlujo::abrir(json&& vacio)
 {
-    if (int(pila_.size()) >= profundidadMaxima_)
+    if (int(pila_.size()) + saltados_ >= profundidadMaxima_) {
+        demasiadoHondo_ = true;
         return false;
+    }
+    if (saltando()) {
+        saltar_ = false;
+        ++saltados_;
+        return true;
+    }
     const bool lista = vacio.is_array();
+    const EsquemaJson* forma = pila_.empty()               ? esquemaRaiz_
+                               : pila_.back()->is_array() ? formas_.back()
+                                                          : formaMiembro_;
     pila_.push_back(poner(std::move(vacio)));
-    if (lista)
-        ++listasAbiertas_;
+    formas_.push_back(forma);
     claves_.resize(pila_.size());
+    if (lista && ++listasAbiertas_ == 1 && alAbrirLista_) {
+        const std::vector<std::string> ruta(claves_.begin(), claves_.end() - 1);
+        alAbrirLista_(ruta);
+    }
     return true;
 }
 
-bool LectorJsonEnFlujo::null()
-{
-    poner(json());
-    return true;
-}
+bool LectorJsonEnFlujo::null() { return escalar(json()); }
 
-bool LectorJsonEnFlujo::boolean(bool v)
-{
-    poner(json(v));
-    return true;
-}
+bool LectorJsonEnFlujo::boolean(bool v) { return escalar(json(v)); }
 
-bool LectorJsonEnFlujo::number_integer(json::number_integer_t v)
-{
-    poner(json(v));
-    return true;
-}
+bool LectorJsonEnFlujo::number_integer(json::number_integer_t v) { return escalar(json(v)); }
 
-bool LectorJsonEnFlujo::number_unsigned(json::number_unsigned_t v)
-{
-    poner(json(v));
-    return true;
-}
+bool LectorJsonEnFlujo::number_unsigned(json::number_unsigned_t v) { return escalar(json(v)); }
 
-bool LectorJsonEnFlujo::number_float(json::number_float_t v, const std::string&)
-{
-    poner(json(v));
-    return true;
-}
+bool LectorJsonEnFlujo::number_float(json::number_float_t v, const std::string&) { return escalar(json(v)); }
 
 bool LectorJsonEnFlujo::string(std::string& v)
 {
     // Copied, not moved: the parser keeps reusing the buffer's room for the next long text.
-    poner(json(v));
-    return true;
+    return saltando() ? escalar(json()) : escalar(json(v));
 }
 
 bool LectorJsonEnFlujo::start_object(std::size_t) { return abrir(json::object()); }
@@ -204,10 +240,16 @@ bool LectorJsonEnFlujo::start_array(std::size_t) { return abrir(json::array()); 
 
 bool LectorJsonEnFlujo::key(std::string& v)
 {
+    if (saltados_ > 0)
+        return true;
+    const EsquemaJson* forma = formas_.back();
+    formaMiembro_ = forma ? forma->miembro(v) : nullptr;
+    if (forma && !formaMiembro_) {
+        saltar_ = true;  // nobody reads it: not even its key goes into the tree
+        return true;
+    }
     // A repeated key replaces the earlier member, as the library's own reader does.
     json& objeto = *pila_.back();
-    if (objeto.contains(v))
-        clavesRepetidas_ = true;
     miembro_ = &objeto[v];
     *miembro_ = json();
     claves_[pila_.size() - 1] = v;  // copied: the parser's buffer keeps its room
@@ -216,24 +258,27 @@ bool LectorJsonEnFlujo::key(std::string& v)
 
 bool LectorJsonEnFlujo::end_object()
 {
-    json* objeto = pila_.back();
-    pila_.pop_back();
-    claves_.resize(pila_.size());
-    if (pila_.empty() || !pila_.back()->is_array() || listasAbiertas_ != 1)
+    if (saltados_ > 0) {
+        --saltados_;
         return true;
-    // Inside a list whose ancestors are all objects: the path is the keys alone.
-    std::vector<std::string> ruta(claves_.begin(), claves_.end() - 1);
-    if (tomar_(ruta, *objeto))
-        pila_.back()->get_ref<json::array_t&>().pop_back();
-    return true;
+    }
+    pila_.pop_back();
+    formas_.pop_back();
+    claves_.resize(pila_.size());
+    return cerrar();
 }
 
 bool LectorJsonEnFlujo::end_array()
 {
+    if (saltados_ > 0) {
+        --saltados_;
+        return true;
+    }
     pila_.pop_back();
+    formas_.pop_back();
     --listasAbiertas_;
     claves_.resize(pila_.size());
-    return true;
+    return cerrar();
 }
 
 }  // namespace quelva

@@ -2,7 +2,9 @@
 
 // JSON that streams: a writer that gives the same bytes as the library's dump(2) without the
 // whole document in memory, and a reader that builds the tree while handing finished records
-// inside lists to the caller, who may keep them out of the tree.
+// inside lists to the caller, who may keep them out of the tree, and skips what nobody reads.
+
+#include "project/AnalizadorJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quelva {
@@ -50,22 +53,41 @@ private:
     bool fallo_ = false;
 };
 
-// Reads a document into a tree, refusing what the JSON library refuses. Each object that closes
-// inside a list whose own ancestors are all objects is offered to `tomar` with the keys that lead
-// to that list; when it returns true the object leaves the tree. Stops (false) on a parse error, on a document nested deeper than
-// `profundidadMaxima`, or when `tomar` throws.
+// The members a reader keeps of an object, and the form of each one's value; members it does not
+// name are skipped as they are read, never built. A list takes the form of its elements. An
+// object whose form names nothing (a value's form) keeps none of its members.
+struct EsquemaJson {
+    std::vector<std::pair<std::string, const EsquemaJson*>> miembros;
+    const EsquemaJson* cualquierMiembro = nullptr;  // a dictionary: every member has this form
+
+    // The form of a value that is not a record (a text, a number, a list of them).
+    static const EsquemaJson& valor();
+    // The form of the member `clave`, or null when it is to be skipped.
+    const EsquemaJson* miembro(std::string_view clave) const;
+};
+
+// Reads a document into a tree, refusing what the JSON library refuses. Each value that closes
+// as an element of a list whose own ancestors are all objects is offered to `tomar` with the keys
+// that lead to that list; when it returns true the value leaves the tree. `alAbrirLista` hears of
+// each such list as it opens (a key met twice opens its list again: the later one is the
+// document's). With an `esquema`, members it does not name are skipped unbuilt. Stops (false) on
+// a parse error, on a document nested deeper than `profundidadMaxima`, or when `tomar` throws.
 class LectorJsonEnFlujo {
 public:
-    using Tomar = std::function<bool(const std::vector<std::string>& claves, nlohmann::json& objeto)>;
+    using Tomar = std::function<bool(const std::vector<std::string>& claves, nlohmann::json& valor)>;
+    using AlAbrirLista = std::function<void(const std::vector<std::string>& claves)>;
 
-    LectorJsonEnFlujo(int profundidadMaxima, Tomar tomar);
+    LectorJsonEnFlujo(int profundidadMaxima, Tomar tomar, const EsquemaJson* esquema = nullptr,
+                      AlAbrirLista alAbrirLista = {});
 
     bool leer(const char* inicio, const char* fin);
     bool leer(QIODevice& origen);
     nlohmann::json& raiz() { return raiz_; }
-    // A key met twice in one object: the later member wins in the tree, but what `tomar` took
-    // of the earlier one is the caller's to throw away.
-    bool hayClavesRepetidas() const { return clavesRepetidas_; }
+
+    // Why the last leer() stopped: for the JSON itself, the byte as the JSON library counts it.
+    FalloJson fallo() const { return fallo_; }
+    std::uint64_t byteDelFallo() const { return byte_; }
+    bool demasiadoHondo() const { return demasiadoHondo_; }
 
     // The reader's events, named as the JSON library's SAX interface names them.
     bool null();
@@ -81,17 +103,30 @@ public:
     bool end_array();
 
 private:
+    template <class Analizador>
+    bool analizar(Analizador&& analizador);
+    bool escalar(nlohmann::json&& v);
     nlohmann::json* poner(nlohmann::json&& v);
     bool abrir(nlohmann::json&& vacio);
+    bool cerrar();
+    bool saltando() const { return saltar_ || saltados_ > 0; }
 
     int profundidadMaxima_;
     Tomar tomar_;
+    const EsquemaJson* esquemaRaiz_;
+    AlAbrirLista alAbrirLista_;
     nlohmann::json raiz_;
     std::vector<nlohmann::json*> pila_;
-    std::vector<std::string> claves_;  // the key of each open object's current member
+    std::vector<const EsquemaJson*> formas_;  // each open container's form
+    std::vector<std::string> claves_;         // the key of each open object's current member
+    const EsquemaJson* formaMiembro_ = nullptr;
     int listasAbiertas_ = 0;
-    bool clavesRepetidas_ = false;
     nlohmann::json* miembro_ = nullptr;
+    bool saltar_ = false;  // the next value is a member to skip
+    int saltados_ = 0;     // containers open inside the value being skipped
+    FalloJson fallo_ = FalloJson::ninguno;
+    std::uint64_t byte_ = 0;
+    bool demasiadoHondo_ = false;
 };
 
 }  // namespace quelva

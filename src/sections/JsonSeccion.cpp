@@ -37,55 +37,85 @@ json punto(const Punto2D& p)
     return json::array({numeroFloat(p.u), numeroFloat(p.v)});
 }
 
-QString faltaClave(const char* clave)
+// Thrown inside this file only, turned into the error value at each decoder's edge.
+struct Rechazo {
+    QString motivo;
+};
+
+// Where a value lies, as the user reads it: "secciones[2].eje".
+QString en(const QString& donde, const char* clave) { return donde + QLatin1Char('.') + QLatin1String(clave); }
+QString en(const QString& donde, std::size_t i) { return donde + QStringLiteral("[%1]").arg(i); }
+
+[[noreturn]] void rechazar(const QString& donde, const QString& motivo)
 {
-    return QStringLiteral("Falta la clave \"%1\" o su valor no es válido.").arg(QString::fromUtf8(clave));
+    throw Rechazo{donde + QStringLiteral(": ") + motivo};
 }
 
-// The check shared by every decoder: an object holding every key.
-std::optional<QString> exigirClaves(const json& j, std::initializer_list<const char*> claves)
+[[noreturn]] void tipo(const QString& donde, const char* esperado)
+{
+    rechazar(donde, QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
+}
+
+[[noreturn]] void fueraDeRango(const QString& donde, const json& valor, const QString& desde, const QString& hasta)
+{
+    rechazar(donde, QStringLiteral("el valor %1 está fuera de rango (de %2 a %3).")
+                        .arg(QString::fromStdString(valor.dump()), desde, hasta));
+}
+
+// An object holding every key: a missing (or null) one is told before any value is checked.
+void exigirClaves(const json& j, const QString& donde, std::initializer_list<const char*> claves)
 {
     if (!j.is_object())
-        return QStringLiteral("Se esperaba un objeto JSON.");
+        rechazar(donde, QStringLiteral("se esperaba un objeto."));
     for (const char* c : claves)
-        if (!j.contains(c))
-            return faltaClave(c);
-    return std::nullopt;
+        if (const auto it = j.find(c); it == j.end() || it->is_null())
+            rechazar(donde, QStringLiteral("falta la clave «%1».").arg(QString::fromUtf8(c)));
 }
 
-std::optional<float> leerFloat(const json& j)
+float leerFloat(const json& j, const QString& donde)
 {
     if (!j.is_number())
-        return std::nullopt;
+        tipo(donde, "un número");
     const double d = j.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
-        return std::nullopt;
+    constexpr double maximo = std::numeric_limits<float>::max();
+    if (!std::isfinite(d) || std::abs(d) > maximo)
+        fueraDeRango(donde, j, QString::number(-maximo), QString::number(maximo));
     return float(d);
 }
 
-std::optional<Punto2D> leerPunto(const json& j)
+Punto2D leerPunto(const json& j, const QString& donde)
 {
     if (!j.is_array() || j.size() != 2)
-        return std::nullopt;
-    const auto u = leerFloat(j[0]);
-    const auto v = leerFloat(j[1]);
-    if (!u || !v)
-        return std::nullopt;
-    return Punto2D{*u, *v};
+        tipo(donde, "una lista de dos números");
+    return Punto2D{leerFloat(j[0], en(donde, std::size_t{0})), leerFloat(j[1], en(donde, std::size_t{1}))};
 }
 
-std::optional<QUuid> leerUuid(const json& j)
+QUuid leerUuid(const json& j, const QString& donde)
 {
     if (!j.is_string())
-        return std::nullopt;
-    return platform::documentUuid(QString::fromStdString(j.get<std::string>()));
+        tipo(donde, "un texto");
+    const QString t = QString::fromStdString(j.get<std::string>());
+    const std::optional<QUuid> id = platform::documentUuid(t);
+    if (!id)
+        rechazar(donde, QStringLiteral("«%1» no es un identificador UUID.").arg(t));
+    return *id;
 }
 
-std::optional<QString> leerTexto(const json& j)
+QString leerTexto(const json& j, const QString& donde)
 {
     if (!j.is_string())
-        return std::nullopt;
+        tipo(donde, "un texto");
     return QString::fromStdString(j.get<std::string>());
+}
+
+template <class T, class F>
+ResultadoDecodificacion<T> protegido(F&& leer)
+{
+    try {
+        return leer();
+    } catch (const Rechazo& r) {
+        return r.motivo;
+    }
 }
 
 }  // namespace
@@ -98,28 +128,17 @@ json cotaAJson(const Cota2D& cota)
             {"offsetLateral", numeroFloat(cota.offsetLateral)}};
 }
 
-ResultadoDecodificacion<Cota2D> cotaDesdeJson(const json& j)
+ResultadoDecodificacion<Cota2D> cotaDesdeJson(const json& j, const QString& donde)
 {
-    if (auto error = exigirClaves(j, {"id", "p1", "p2", "offsetLateral"}))
-        return *error;
-    Cota2D c;
-    const auto id = leerUuid(j["id"]);
-    if (!id)
-        return faltaClave("id");
-    const auto p1 = leerPunto(j["p1"]);
-    if (!p1)
-        return faltaClave("p1");
-    const auto p2 = leerPunto(j["p2"]);
-    if (!p2)
-        return faltaClave("p2");
-    const auto offset = leerFloat(j["offsetLateral"]);
-    if (!offset)
-        return faltaClave("offsetLateral");
-    c.id = *id;
-    c.p1 = *p1;
-    c.p2 = *p2;
-    c.offsetLateral = *offset;
-    return c;
+    return protegido<Cota2D>([&] {
+        exigirClaves(j, donde, {"id", "p1", "p2", "offsetLateral"});
+        Cota2D c;
+        c.id = leerUuid(j["id"], en(donde, "id"));
+        c.p1 = leerPunto(j["p1"], en(donde, "p1"));
+        c.p2 = leerPunto(j["p2"], en(donde, "p2"));
+        c.offsetLateral = leerFloat(j["offsetLateral"], en(donde, "offsetLateral"));
+        return c;
+    });
 }
 
 json seccionGuardadaAJson(const SeccionGuardada& s)
@@ -127,28 +146,28 @@ json seccionGuardadaAJson(const SeccionGuardada& s)
     return {{"id", textoUuid(s.id)}, {"nombre", s.nombre.toStdString()}, {"eje", s.eje}, {"posicion", s.posicion}};
 }
 
-ResultadoDecodificacion<SeccionGuardada> seccionGuardadaDesdeJson(const json& j)
+ResultadoDecodificacion<SeccionGuardada> seccionGuardadaDesdeJson(const json& j, const QString& donde)
 {
-    if (auto error = exigirClaves(j, {"id", "nombre", "eje", "posicion"}))
-        return *error;
-    SeccionGuardada s;
-    const auto id = leerUuid(j["id"]);
-    if (!id)
-        return faltaClave("id");
-    const auto nombre = leerTexto(j["nombre"]);
-    if (!nombre)
-        return faltaClave("nombre");
-    const json& eje = j["eje"];
-    if (!eje.is_number_integer() || eje.get<long long>() < std::numeric_limits<int>::min() ||
-        eje.get<long long>() > std::numeric_limits<int>::max())
-        return faltaClave("eje");
-    if (!j["posicion"].is_number() || !std::isfinite(j["posicion"].get<double>()))
-        return faltaClave("posicion");
-    s.id = *id;
-    s.nombre = *nombre;
-    s.eje = int(eje.get<long long>());
-    s.posicion = j["posicion"].get<double>();
-    return s;
+    return protegido<SeccionGuardada>([&] {
+        exigirClaves(j, donde, {"id", "nombre", "eje", "posicion"});
+        SeccionGuardada s;
+        s.id = leerUuid(j["id"], en(donde, "id"));
+        s.nombre = leerTexto(j["nombre"], en(donde, "nombre"));
+        const json& eje = j["eje"];
+        if (!eje.is_number_integer())
+            tipo(en(donde, "eje"), "un número entero");
+        constexpr auto minimo = std::numeric_limits<int>::min();
+        constexpr auto maximo = std::numeric_limits<int>::max();
+        if (eje.is_number_unsigned() ? eje.get<std::uint64_t>() > std::uint64_t(maximo)
+                                     : eje.get<std::int64_t>() < minimo || eje.get<std::int64_t>() > maximo)
+            fueraDeRango(en(donde, "eje"), eje, QString::number(minimo), QString::number(maximo));
+        s.eje = int(eje.get<std::int64_t>());
+        const json& posicion = j["posicion"];
+        if (!posicion.is_number() || !std::isfinite(posicion.get<double>()))
+            tipo(en(donde, "posicion"), "un número finito");
+        s.posicion = posicion.get<double>();
+        return s;
+    });
 }
 
 json etiquetaGuardadaAJson(const Etiqueta2DGuardada& e)
@@ -159,27 +178,19 @@ json etiquetaGuardadaAJson(const Etiqueta2DGuardada& e)
             {"offsetTexto", punto(e.offsetTexto)}};
 }
 
-ResultadoDecodificacion<Etiqueta2DGuardada> etiquetaGuardadaDesdeJson(const json& j)
+ResultadoDecodificacion<Etiqueta2DGuardada> etiquetaGuardadaDesdeJson(const json& j, const QString& donde)
 {
-    if (auto error = exigirClaves(j, {"nombre", "key", "visible", "offsetTexto"}))
-        return *error;
-    Etiqueta2DGuardada e;
-    const auto nombre = leerTexto(j["nombre"]);
-    if (!nombre)
-        return faltaClave("nombre");
-    const auto key = leerTexto(j["key"]);
-    if (!key)
-        return faltaClave("key");
-    if (!j["visible"].is_boolean())
-        return faltaClave("visible");
-    const auto offset = leerPunto(j["offsetTexto"]);
-    if (!offset)
-        return faltaClave("offsetTexto");
-    e.nombre = *nombre;
-    e.key = *key;
-    e.visible = j["visible"].get<bool>();
-    e.offsetTexto = *offset;
-    return e;
+    return protegido<Etiqueta2DGuardada>([&] {
+        exigirClaves(j, donde, {"nombre", "key", "visible", "offsetTexto"});
+        Etiqueta2DGuardada e;
+        e.nombre = leerTexto(j["nombre"], en(donde, "nombre"));
+        e.key = leerTexto(j["key"], en(donde, "key"));
+        if (!j["visible"].is_boolean())
+            tipo(en(donde, "visible"), "true o false");
+        e.visible = j["visible"].get<bool>();
+        e.offsetTexto = leerPunto(j["offsetTexto"], en(donde, "offsetTexto"));
+        return e;
+    });
 }
 
 Etiqueta2DGuardada guardarEtiqueta(const Etiqueta2D& e)

@@ -20,11 +20,20 @@ struct ErrorLectura {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-const json& requerido(const json& objeto, const char* clave)
+// Where a value lies, as the user reads it: "timeLiner.paquetes[3].colorIdx".
+QString en(const QString& donde, const char* clave) { return donde + QLatin1Char('.') + QLatin1String(clave); }
+QString en(const QString& donde, std::size_t i) { return donde + QStringLiteral("[%1]").arg(i); }
+
+[[noreturn]] void fallar(const QString& donde, const QString& motivo)
+{
+    throw ErrorLectura{donde + QStringLiteral(": ") + motivo};
+}
+
+const json& requerido(const json& objeto, const char* clave, const QString& donde)
 {
     const auto it = objeto.find(clave);
     if (it == objeto.end() || it->is_null())
-        throw ErrorLectura{QStringLiteral("Falta la clave «%1».").arg(QString::fromUtf8(clave))};
+        fallar(donde, QStringLiteral("falta la clave «%1».").arg(QString::fromUtf8(clave)));
     return *it;
 }
 
@@ -34,45 +43,46 @@ const json* opcional(const json& objeto, const char* clave)
     return it == objeto.end() || it->is_null() ? nullptr : &*it;
 }
 
-[[noreturn]] void tipoIncorrecto(const char* clave, const char* esperado)
+[[noreturn]] void tipoIncorrecto(const QString& donde, const char* esperado)
 {
-    throw ErrorLectura{QStringLiteral("La clave «%1» no tiene %2.").arg(QString::fromUtf8(clave), QString::fromUtf8(esperado))};
+    fallar(donde, QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
 }
 
-QString texto(const json& v, const char* clave)
+QString texto(const json& v, const QString& donde)
 {
     if (!v.is_string())
-        tipoIncorrecto(clave, "un texto");
+        tipoIncorrecto(donde, "un texto");
     return q(v.get<std::string>());
 }
 
-double numero(const json& v, const char* clave)
+double numero(const json& v, const QString& donde)
 {
     if (!v.is_number())
-        tipoIncorrecto(clave, "un número");
+        tipoIncorrecto(donde, "un número");
     return v.get<double>();
 }
 
-int entero(const json& v, const char* clave)
+int entero(const json& v, const QString& donde)
 {
-    if (v.is_number_integer()) {
-        const auto n = v.get<std::int64_t>();
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-            return int(n);
-    } else if (v.is_number_unsigned()) {
-        const auto n = v.get<std::uint64_t>();
-        if (n <= std::uint64_t(std::numeric_limits<int>::max()))
-            return int(n);
-    }
     // A number written with a fraction (2.0 too) is not a whole number in the document.
-    tipoIncorrecto(clave, "un número entero");
+    if (!v.is_number_integer())
+        tipoIncorrecto(donde, "un número entero");
+    if (v.is_number_unsigned() ? v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                               : v.get<std::int64_t>() >= std::numeric_limits<int>::min()
+                                     && v.get<std::int64_t>() <= std::numeric_limits<int>::max())
+        return int(v.get<std::int64_t>());
+    fallar(donde, QStringLiteral("el valor %1 está fuera de rango (de %2 a %3).")
+                      .arg(q(v.dump()))
+                      .arg(std::numeric_limits<int>::min())
+                      .arg(std::numeric_limits<int>::max()));
 }
 
-QDateTime fecha(const json& v, const char* clave)
+QDateTime fecha(const json& v, const QString& donde)
 {
-    const std::optional<QDateTime> f = platform::documentDate(texto(v, clave));
+    const QString t = texto(v, donde);
+    const std::optional<QDateTime> f = platform::documentDate(t);
     if (!f)
-        tipoIncorrecto(clave, "una fecha ISO 8601 válida");
+        fallar(donde, QStringLiteral("«%1» no es una fecha como 2025-03-01T09:30:00Z.").arg(t));
     return *f;
 }
 
@@ -112,50 +122,51 @@ json paqueteAJson(const PaqueteAWP& p)
     return o;
 }
 
-PaqueteAWP paqueteDesdeJson(const json& o)
+PaqueteAWP paqueteDesdeJson(const json& o, const QString& d)
 {
     if (!o.is_object())
-        throw ErrorLectura{QStringLiteral("Un paquete no es un objeto JSON.")};
+        fallar(d, QStringLiteral("se esperaba un objeto."));
+    const auto campo = [&](const char* clave) { return std::pair<const json&, QString>(requerido(o, clave, d), en(d, clave)); };
     PaqueteAWP p;
-    const std::optional<QUuid> id = platform::documentUuid(texto(requerido(o, "id"), "id"));
-    if (!id)
-        tipoIncorrecto("id", "un identificador válido");
-    p.id = *id;
-    p.codigo = texto(requerido(o, "codigo"), "codigo");
-    p.nombre = texto(requerido(o, "nombre"), "nombre");
-    const std::optional<NivelAWP> nivel = nivelAWPDesdeTexto(texto(requerido(o, "nivel"), "nivel"));
-    if (!nivel)
-        tipoIncorrecto("nivel", "un nivel CWA, CWP, IWP o PWP");
-    p.nivel = *nivel;
+    {
+        const auto [v, donde] = campo("id");
+        const QString t = texto(v, donde);
+        const std::optional<QUuid> id = platform::documentUuid(t);
+        if (!id)
+            fallar(donde, QStringLiteral("«%1» no es un identificador UUID.").arg(t));
+        p.id = *id;
+    }
+    p.codigo = texto(requerido(o, "codigo", d), en(d, "codigo"));
+    p.nombre = texto(requerido(o, "nombre", d), en(d, "nombre"));
+    {
+        const auto [v, donde] = campo("nivel");
+        const QString t = texto(v, donde);
+        const std::optional<NivelAWP> nivel = nivelAWPDesdeTexto(t);
+        if (!nivel)
+            fallar(donde, QStringLiteral("«%1» no es un nivel CWA, CWP, IWP o PWP.").arg(t));
+        p.nivel = *nivel;
+    }
     if (const json* v = opcional(o, "parentCodigo"))
-        p.parentCodigo = texto(*v, "parentCodigo");
-    p.fechaInicio = fecha(requerido(o, "fechaInicio"), "fechaInicio");
-    p.fechaFin = fecha(requerido(o, "fechaFin"), "fechaFin");
+        p.parentCodigo = texto(*v, en(d, "parentCodigo"));
+    p.fechaInicio = fecha(requerido(o, "fechaInicio", d), en(d, "fechaInicio"));
+    p.fechaFin = fecha(requerido(o, "fechaFin", d), en(d, "fechaFin"));
     if (const json* v = opcional(o, "fechaInicioReal"))
-        p.fechaInicioReal = fecha(*v, "fechaInicioReal");
+        p.fechaInicioReal = fecha(*v, en(d, "fechaInicioReal"));
     if (const json* v = opcional(o, "fechaFinReal"))
-        p.fechaFinReal = fecha(*v, "fechaFinReal");
-    p.progreso = numero(requerido(o, "progreso"), "progreso");
-    p.presupuesto = numero(requerido(o, "presupuesto"), "presupuesto");
-    p.costoReal = numero(requerido(o, "costoReal"), "costoReal");
-    p.hh = numero(requerido(o, "hh"), "hh");
-    p.hhReal = numero(requerido(o, "hhReal"), "hhReal");
-    const json& elementos = requerido(o, "elementosNombre");
+        p.fechaFinReal = fecha(*v, en(d, "fechaFinReal"));
+    p.progreso = numero(requerido(o, "progreso", d), en(d, "progreso"));
+    p.presupuesto = numero(requerido(o, "presupuesto", d), en(d, "presupuesto"));
+    p.costoReal = numero(requerido(o, "costoReal", d), en(d, "costoReal"));
+    p.hh = numero(requerido(o, "hh", d), en(d, "hh"));
+    p.hhReal = numero(requerido(o, "hhReal", d), en(d, "hhReal"));
+    const json& elementos = requerido(o, "elementosNombre", d);
     if (!elementos.is_array())
-        tipoIncorrecto("elementosNombre", "una lista de textos");
+        tipoIncorrecto(en(d, "elementosNombre"), "una lista de textos");
     p.elementosNombre.reserve(qsizetype(elementos.size()));
-    for (const json& e : elementos)
-        p.elementosNombre.append(texto(e, "elementosNombre"));
-    p.colorIdx = entero(requerido(o, "colorIdx"), "colorIdx");
+    for (std::size_t i = 0; i < elementos.size(); ++i)
+        p.elementosNombre.append(texto(elementos[i], en(en(d, "elementosNombre"), i)));
+    p.colorIdx = entero(requerido(o, "colorIdx", d), en(d, "colorIdx"));
     return p;
-}
-
-QString conPaquete(const QString& motivo, const json& o)
-{
-    if (o.is_object())
-        if (const auto it = o.find("codigo"); it != o.end() && it->is_string())
-            return QStringLiteral("Paquete «%1»: %2").arg(q(it->get<std::string>()), motivo);
-    return motivo;
 }
 
 }  // namespace
@@ -186,39 +197,33 @@ std::variant<nlohmann::json, QString> codificarTimeLiner(const TimeLinerConfig& 
     return o;
 }
 
-std::variant<PaqueteAWP, QString> decodificarPaquete(const nlohmann::json& json)
+std::variant<PaqueteAWP, QString> decodificarPaquete(const nlohmann::json& json, const QString& donde)
 {
     try {
-        return paqueteDesdeJson(json);
+        return paqueteDesdeJson(json, donde);
     } catch (const ErrorLectura& e) {
-        return conPaquete(e.motivo, json);
-    } catch (const nlohmann::json::exception& e) {
-        return conPaquete(QString::fromUtf8(e.what()), json);
+        return e.motivo;
     }
 }
 
-std::variant<TimeLinerConfig, QString> decodificarTimeLiner(const nlohmann::json& o)
+std::variant<TimeLinerConfig, QString> decodificarTimeLiner(const nlohmann::json& o, const QString& donde)
 {
     try {
         if (!o.is_object())
-            throw ErrorLectura{QStringLiteral("El timeline no es un objeto JSON.")};
+            fallar(donde, QStringLiteral("se esperaba un objeto."));
         TimeLinerConfig config;
-        const json& paquetes = requerido(o, "paquetes");
+        const json& paquetes = requerido(o, "paquetes", donde);
         if (!paquetes.is_array())
-            tipoIncorrecto("paquetes", "una lista de paquetes");
-        config.fechaInicio = fecha(requerido(o, "fechaInicio"), "fechaInicio");
-        config.fechaFin = fecha(requerido(o, "fechaFin"), "fechaFin");
-        config.moneda = texto(requerido(o, "moneda"), "moneda");
+            tipoIncorrecto(en(donde, "paquetes"), "una lista de paquetes");
+        config.fechaInicio = fecha(requerido(o, "fechaInicio", donde), en(donde, "fechaInicio"));
+        config.fechaFin = fecha(requerido(o, "fechaFin", donde), en(donde, "fechaFin"));
+        config.moneda = texto(requerido(o, "moneda", donde), en(donde, "moneda"));
         config.paquetes.reserve(paquetes.size());
-        for (const json& p : paquetes) {
-            auto r = decodificarPaquete(p);
-            if (auto* error = std::get_if<QString>(&r))
-                return *error;
-            config.paquetes.push_back(std::move(std::get<PaqueteAWP>(r)));
-        }
+        for (std::size_t i = 0; i < paquetes.size(); ++i)
+            config.paquetes.push_back(paqueteDesdeJson(paquetes[i], en(en(donde, "paquetes"), i)));
         return config;
     } catch (const ErrorLectura& e) {
-        return QStringLiteral("Timeline: %1").arg(e.motivo);
+        return e.motivo;
     }
 }
 

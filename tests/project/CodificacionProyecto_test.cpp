@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <limits>
@@ -255,6 +257,179 @@ TEST(CodificacionProyecto, DamagedBytesAreRefusedInSpanishAtTheirByte)
         auto leido = leerProyectoQUELVA(dispositivo);
         ASSERT_TRUE(std::holds_alternative<QString>(leido)) << nombre;
         EXPECT_EQ(std::get<QString>(leido), motivo) << nombre;
+    }
+}
+
+// A refused document says where the fault is as the user finds it, by list, position and key,
+// and how the value is wrong: missing, of the wrong kind, out of range, malformed. The same from
+// bytes in memory and from a device. Lists hold two records, so a position shows.
+TEST(CodificacionProyecto, RefusalsNameTheListThePositionAndTheKey)
+{
+    json base = json::parse(fixture().toStdString());
+    base["comentarios"].push_back(base["comentarios"][0]);
+    base["historialAnalisis"][0]["interferencias"].push_back(base["historialAnalisis"][0]["interferencias"][0]);
+    base["timeLiner"]["paquetes"].push_back(base["timeLiner"]["paquetes"][0]);
+    base["secciones"].push_back(base["secciones"][0]);
+    const std::string planta = "Planta Z = 1.00 m";
+    const QString cotas = QStringLiteral("cotasPorSeccion[«Planta Z = 1.00 m»][0]");
+    const QString etiquetas = QStringLiteral("etiquetasPorSeccion[«Planta Z = 1.00 m»][0]");
+    const QString rangoFloat = QStringLiteral("(de %1 a %2)").arg(QString::number(-double(std::numeric_limits<float>::max())),
+                                                                   QString::number(double(std::numeric_limits<float>::max())));
+
+    using Cambio = std::function<void(json&)>;
+    const std::tuple<const char*, Cambio, QString> casos[] = {
+        // Comments, their strokes, points and texts.
+        {"fecha de comentario", [](json& j) { j["comentarios"][1]["fecha"] = 5; },
+         "comentarios[1].fecha: se esperaba un texto."},
+        {"fecha con fracción", [](json& j) { j["comentarios"][1]["fecha"] = "2025-03-01T09:30:00.5Z"; },
+         "comentarios[1].fecha: «2025-03-01T09:30:00.5Z» no es una fecha como 2025-03-01T09:30:00Z."},
+        {"comentario sin autor", [](json& j) { j["comentarios"][1].erase("autor"); },
+         "comentarios[1]: falta la clave «autor»."},
+        {"comentario número", [](json& j) { j["comentarios"][1] = 5; }, "comentarios[1]: se esperaba un objeto."},
+        {"imagen", [](json& j) { j["comentarios"][1]["imagenJPEG"] = "no es base64!"; },
+         "comentarios[1].imagenJPEG: no es Base64 válido."},
+        {"grosor", [](json& j) { j["comentarios"][1]["trazados"][0]["grosor"] = "3"; },
+         "comentarios[1].trazados[0].grosor: se esperaba un número."},
+        {"punto sin y", [](json& j) { j["comentarios"][1]["trazados"][0]["puntos"][0].erase("y"); },
+         "comentarios[1].trazados[0].puntos[0]: falta la clave «y»."},
+        {"id de texto", [](json& j) { j["comentarios"][1]["textos"][0]["id"] = "x"; },
+         "comentarios[1].textos[0].id: «x» no es un identificador UUID."},
+        {"comentarios objeto", [](json& j) { j["comentarios"] = json::object(); },
+         "comentarios: se esperaba una lista."},
+        {"el primero de dos malos",
+         [](json& j) {
+             j["comentarios"][1].erase("tag");
+             j["comentarios"][0]["tag"] = false;
+         },
+         "comentarios[0].tag: se esperaba un texto."},
+        // Sections, dimensions and labels.
+        {"eje fuera de rango", [](json& j) { j["secciones"][1]["eje"] = 5000000000LL; },
+         "secciones[1].eje: el valor 5000000000 está fuera de rango (de -2147483648 a 2147483647)."},
+        {"eje negativo fuera de rango", [](json& j) { j["secciones"][1]["eje"] = -5000000000LL; },
+         "secciones[1].eje: el valor -5000000000 está fuera de rango (de -2147483648 a 2147483647)."},
+        {"eje con fracción", [](json& j) { j["secciones"][1]["eje"] = 2.5; },
+         "secciones[1].eje: se esperaba un número entero."},
+        {"sección sin eje", [](json& j) { j["secciones"][1].erase("eje"); }, "secciones[1]: falta la clave «eje»."},
+        {"id de sección", [](json& j) { j["secciones"][1]["id"] = "no-uuid"; },
+         "secciones[1].id: «no-uuid» no es un identificador UUID."},
+        {"p1 fuera de rango", [&](json& j) { j["cotasPorSeccion"][planta][0]["p1"][1] = 1e39; },
+         cotas + ".p1[1]: el valor 1e+39 está fuera de rango " + rangoFloat + "."},
+        {"offsetLateral fuera de rango", [&](json& j) { j["cotasPorSeccion"][planta][0]["offsetLateral"] = -1e39; },
+         cotas + ".offsetLateral: el valor -1e+39 está fuera de rango " + rangoFloat + "."},
+        {"offsetLateral texto", [&](json& j) { j["cotasPorSeccion"][planta][0]["offsetLateral"] = "0.6"; },
+         cotas + ".offsetLateral: se esperaba un número."},
+        {"p2 de tres", [&](json& j) { j["cotasPorSeccion"][planta][0]["p2"] = {1, 2, 3}; },
+         cotas + ".p2: se esperaba una lista de dos números."},
+        {"cota sin p1", [&](json& j) { j["cotasPorSeccion"][planta][0].erase("p1"); }, cotas + ": falta la clave «p1»."},
+        {"visible", [&](json& j) { j["etiquetasPorSeccion"][planta][0]["visible"] = 1; },
+         etiquetas + ".visible: se esperaba true o false."},
+        // The timeline and its packages.
+        {"colorIdx con fracción", [](json& j) { j["timeLiner"]["paquetes"][1]["colorIdx"] = 2.5; },
+         "timeLiner.paquetes[1].colorIdx: se esperaba un número entero."},
+        {"colorIdx fuera de rango", [](json& j) { j["timeLiner"]["paquetes"][1]["colorIdx"] = 3000000000LL; },
+         "timeLiner.paquetes[1].colorIdx: el valor 3000000000 está fuera de rango (de -2147483648 a 2147483647)."},
+        {"paquete sin hh", [](json& j) { j["timeLiner"]["paquetes"][1].erase("hh"); },
+         "timeLiner.paquetes[1]: falta la clave «hh»."},
+        {"nombre de elemento", [](json& j) { j["timeLiner"]["paquetes"][1]["elementosNombre"][1] = 7; },
+         "timeLiner.paquetes[1].elementosNombre[1]: se esperaba un texto."},
+        {"nivel", [](json& j) { j["timeLiner"]["paquetes"][1]["nivel"] = "iwp"; },
+         "timeLiner.paquetes[1].nivel: «iwp» no es un nivel CWA, CWP, IWP o PWP."},
+        {"timeLiner sin moneda", [](json& j) { j["timeLiner"].erase("moneda"); }, "timeLiner: falta la clave «moneda»."},
+        {"fecha del timeLiner", [](json& j) { j["timeLiner"]["fechaFin"] = "mañana"; },
+         "timeLiner.fechaFin: «mañana» no es una fecha como 2025-03-01T09:30:00Z."},
+        {"timeLiner lista", [](json& j) { j["timeLiner"] = json::array(); }, "timeLiner: se esperaba un objeto."},
+        // Analyses, disciplines and the top level.
+        {"radio", [](json& j) { j["historialAnalisis"][0]["interferencias"][1]["radio"] = true; },
+         "historialAnalisis[0].interferencias[1].radio: se esperaba un número."},
+        {"análisis sin tolerancia", [](json& j) { j["historialAnalisis"][0].erase("tolerancia"); },
+         "historialAnalisis[0]: falta la clave «tolerancia»."},
+        {"un análisis antes que un comentario",
+         [](json& j) {
+             j["comentarios"][0]["fecha"] = 5;
+             j["historialAnalisis"][0]["interferencias"][1]["radio"] = true;
+         },
+         "historialAnalisis[0].interferencias[1].radio: se esperaba un número."},
+        {"isVisible de modelo", [](json& j) { j["especialidades"][0]["modelos"][1]["isVisible"] = 1; },
+         "especialidades[0].modelos[1].isVisible: se esperaba true o false."},
+        {"version texto", [](json& j) { j["version"] = "2"; }, "version: se esperaba un número entero."},
+        {"sin version", [](json& j) { j.erase("version"); }, "proyecto: falta la clave «version»."},
+        {"orden con número", [](json& j) { j["ordenEspecialidades"][1] = 1; },
+         "ordenEspecialidades[1]: se esperaba un texto."},
+        {"raíz lista", [](json& j) { j = json::array(); }, "proyecto: se esperaba un objeto."},
+    };
+    for (const auto& [nombre, cambiar, motivo] : casos) {
+        json j = base;
+        cambiar(j);
+        const QByteArray bytes = QByteArray::fromStdString(j.dump(2));
+        auto r = decodificarProyectoQUELVA(bytes);
+        ASSERT_TRUE(std::holds_alternative<QString>(r)) << nombre;
+        EXPECT_EQ(std::get<QString>(r), motivo) << nombre;
+        QBuffer dispositivo;
+        dispositivo.setData(bytes);
+        dispositivo.open(QIODevice::ReadOnly);
+        auto leido = leerProyectoQUELVA(dispositivo);
+        ASSERT_TRUE(std::holds_alternative<QString>(leido)) << nombre;
+        EXPECT_EQ(std::get<QString>(leido), motivo) << nombre;
+    }
+}
+
+// A device that counts the bytes it hands out and the times it is sent back to the start.
+class LecturaContada : public QIODevice {
+public:
+    explicit LecturaContada(QByteArray datos) : datos_(std::move(datos))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 entregados = 0;
+    int vueltas = 0;
+    bool seek(qint64 pos) override
+    {
+        if (pos < posicion_)
+            ++vueltas;
+        posicion_ = pos;
+        return QIODevice::seek(pos);
+    }
+    qint64 size() const override { return datos_.size(); }
+
+protected:
+    qint64 readData(char* destino, qint64 max) override
+    {
+        const qint64 n = std::min(max, datos_.size() - posicion_);
+        std::memcpy(destino, datos_.constData() + posicion_, std::size_t(n));
+        posicion_ += n;
+        entregados += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray datos_;
+    qint64 posicion_ = 0;
+};
+
+// A document is read once whether it opens or is refused: damage found by the JSON reader, by
+// a record decoded on the way, or by the rest of the tree costs no second reading.
+TEST(CodificacionProyecto, ADocumentIsReadOnceWhetherItOpensOrIsRefused)
+{
+    json roto = json::parse(fixture().toStdString());
+    roto["timeLiner"]["paquetes"][0]["colorIdx"] = 2.5;
+    json sinVersion = json::parse(fixture().toStdString());
+    sinVersion.erase("version");
+    QByteArray cortado = fixture();
+    cortado.chop(10);
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"bueno", fixture()},
+        {"paquete dañado", texto(roto)},
+        {"sin versión", texto(sinVersion)},
+        {"cortado", cortado},
+        {"nulo al final", fixture() + QByteArray(1, '\0')},
+    };
+    for (const auto& [nombre, bytes] : casos) {
+        LecturaContada dispositivo(bytes);
+        const auto leido = leerProyectoQUELVA(dispositivo);
+        EXPECT_EQ(std::holds_alternative<ProyectoQUELVA>(leido), std::string(nombre) == "bueno") << nombre;
+        EXPECT_EQ(dispositivo.vueltas, 0) << nombre;
+        EXPECT_LE(dispositivo.entregados, bytes.size()) << nombre;
     }
 }
 

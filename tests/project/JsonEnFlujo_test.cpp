@@ -6,14 +6,35 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator, which stands in for malloc in these builds, counts for itself.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 namespace {
 
 using nlohmann::json;
+using quelva::EsquemaJson;
+using quelva::FalloJson;
+using testsupport::Parada;
+using testsupport::paradaDeReferencia;
 using quelva::LectorJsonEnFlujo;
+
+std::string mostrar(const std::string& texto)
+{
+    std::string visible;
+    for (const char c : texto)
+        visible += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return visible;
+}
 
 // Each text, whole and a few bytes at a time: read as the JSON library reads it, or refused
 // where the library refuses it or where a NUL byte stands.
@@ -63,31 +84,80 @@ TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
                 testsupport::Goteo goteo(texto.data(), qint64(texto.size()), porVez);
                 leido = lector.leer(goteo);
             }
-            const std::string caso = "«" + texto + "» de a " + std::to_string(porVez);
+            const std::string caso = "«" + mostrar(texto) + "» de a " + std::to_string(porVez);
             ASSERT_EQ(leido, esperado.has_value()) << caso;
             if (leido)
                 EXPECT_TRUE(testsupport::mismoArbolJson(lector.raiz(), *esperado)) << caso << ": " << lector.raiz().dump();
+            else
+                EXPECT_EQ((Parada{lector.fallo(), lector.byteDelFallo()}), paradaDeReferencia(texto)) << caso;
         }
     }
 }
 
-// Records handed out keep the keys that lead to them and leave the tree; deeper documents than
-// the limit are refused.
+// A refusal names the byte the library names, wherever the damage stands and however the bytes
+// arrive: every byte of a small document replaced in turn, and every cut of it.
+TEST(LectorJsonEnFlujo, NamesTheByteTheJsonLibraryNames)
+{
+    const std::string documento =
+        R"({"a": [1, -2.5e3, true, false, null], "b": {"c": "t\u00e9xt\n", "d": []}, "e": "é€", "f": 0})";
+    std::vector<std::string> textos;
+    for (std::size_t i = 0; i < documento.size(); ++i) {
+        textos.push_back(documento.substr(0, i));
+        for (const char c : std::string("x\"}]:,0-.e\\ t\0\x01\xFF", 16)) {
+            std::string t = documento;
+            t[i] = c;
+            textos.push_back(t);
+        }
+    }
+    textos.push_back(documento + " 12");
+    textos.push_back(documento + " \"s\"");
+    textos.push_back(documento + " nul");
+    textos.push_back("[1e400, 2]");
+    textos.push_back("[1, 2] -");
+    for (const std::string& texto : textos) {
+        const Parada esperada = paradaDeReferencia(texto);
+        for (const qint64 porVez : {qint64(0), qint64(3)}) {
+            LectorJsonEnFlujo lector(64, [](const std::vector<std::string>&, json&) { return false; });
+            testsupport::Goteo goteo(texto.data(), qint64(texto.size()), porVez);
+            const bool leido = porVez == 0 ? lector.leer(texto.data(), texto.data() + texto.size()) : lector.leer(goteo);
+            EXPECT_EQ(leido, esperada.fallo == FalloJson::ninguno) << mostrar(texto);
+            if (!leido) {
+                EXPECT_EQ((Parada{lector.fallo(), lector.byteDelFallo()}), esperada)
+                    << "«" << mostrar(texto) << "» de a " << porVez;
+            }
+        }
+    }
+}
+
+// Every element of a list under objects alone is handed out, with the keys that lead to it, and
+// leaves the tree when taken; the caller hears of each such list as it opens (again, for a key
+// met twice). Deeper documents than the limit are refused.
 TEST(LectorJsonEnFlujo, HandsOutRecordsOfListsUnderObjectsAndRefusesDeepDocuments)
 {
-    const std::string texto = R"({"a":[{"n":1},{"n":2}],"b":{"c":[{"n":3}]},"d":[[{"n":4}]]})";
-    std::vector<std::pair<std::string, int>> tomados;
-    LectorJsonEnFlujo lector(64, [&](const std::vector<std::string>& claves, json& o) {
-        std::string ruta;
+    const std::string texto =
+        R"({"a":[{"n":1},{"n":2},7,[8]],"b":{"c":[{"n":3}]},"d":[[{"n":4}]],"a":[{"n":5}]})";
+    std::vector<std::pair<std::string, std::string>> tomados;
+    std::vector<std::string> abiertas;
+    const auto ruta = [](const std::vector<std::string>& claves) {
+        std::string r;
         for (const std::string& c : claves)
-            ruta += "/" + c;
-        tomados.emplace_back(ruta, o["n"].get<int>());
-        return o["n"] != 2;
-    });
+            r += "/" + c;
+        return r;
+    };
+    LectorJsonEnFlujo lector(
+        64,
+        [&](const std::vector<std::string>& claves, json& v) {
+            tomados.emplace_back(ruta(claves), v.dump());
+            return v != json{{"n", 2}};
+        },
+        nullptr, [&](const std::vector<std::string>& claves) { abiertas.push_back(ruta(claves)); });
     ASSERT_TRUE(lector.leer(texto.data(), texto.data() + texto.size()));
-    const std::vector<std::pair<std::string, int>> esperados = {{"/a", 1}, {"/a", 2}, {"/b/c", 3}};
+    const std::vector<std::pair<std::string, std::string>> esperados = {
+        {"/a", R"({"n":1})"}, {"/a", R"({"n":2})"}, {"/a", "7"},          {"/a", "[8]"},
+        {"/b/c", R"({"n":3})"}, {"/d", R"([{"n":4}])"}, {"/a", R"({"n":5})"}};
     EXPECT_EQ(tomados, esperados);
-    EXPECT_EQ(lector.raiz(), json::parse(R"({"a":[{"n":2}],"b":{"c":[]},"d":[[{"n":4}]]})"));
+    EXPECT_EQ(abiertas, (std::vector<std::string>{"/a", "/b/c", "/d", "/a"}));
+    EXPECT_EQ(lector.raiz(), json::parse(R"({"a":[],"b":{"c":[]},"d":[]})"));
 
     const std::string hondo = std::string(10, '[') + std::string(10, ']');
     LectorJsonEnFlujo diez(10, [](const std::vector<std::string>&, json&) { return false; });
@@ -97,3 +167,54 @@ TEST(LectorJsonEnFlujo, HandsOutRecordsOfListsUnderObjectsAndRefusesDeepDocument
 }
 
 }  // namespace
+
+namespace {
+
+// Heap bytes in use, from the allocator that serves this build.
+std::size_t bytesEnUso()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
+// Members a form does not name are skipped as they are read: a large unknown value is never built
+// (nothing of it is in the tree, no list in it is heard of, the heap does not grow with it), while
+// what the form names is read as before, and a skipped value still counts for the nesting limit.
+TEST(LectorJsonEnFlujo, SkipsUnbuiltWhatTheFormDoesNotName)
+{
+    EsquemaJson punto;
+    punto.miembros = {{"x", &EsquemaJson::valor()}};
+    EsquemaJson porNombre;
+    porNombre.cualquierMiembro = &punto;
+    EsquemaJson raiz;
+    raiz.miembros = {{"puntos", &punto}, {"porNombre", &porNombre}, {"version", &EsquemaJson::valor()}};
+
+    std::string anexo = "[";
+    for (int i = 0; i < 200000; ++i)
+        anexo += R"({"x":1.5,"lista":[1,2,{"y":"texto"}],"n":"Elemento"},)";
+    anexo.back() = ']';
+    const std::string texto = R"({"anexo":)" + anexo + R"(,"puntos":[{"x":1,"z":)" + anexo +
+                              R"(}],"porNombre":{"a":{"x":2,"w":[3]},"b":[{"x":3}]},"version":{"v":[1]},"futuro":"dato"})";
+
+    std::vector<std::string> abiertas;
+    const std::size_t antes = bytesEnUso();
+    LectorJsonEnFlujo lector(
+        64, [](const std::vector<std::string>&, json&) { return false; }, &raiz,
+        [&](const std::vector<std::string>& claves) { abiertas.push_back(claves.empty() ? "" : claves.back()); });
+    ASSERT_TRUE(lector.leer(texto.data(), texto.data() + texto.size()));
+    const std::size_t crecido = bytesEnUso() - antes;
+    EXPECT_EQ(lector.raiz(), json::parse(R"({"puntos":[{"x":1}],"porNombre":{"a":{"x":2},"b":[{"x":3}]},"version":{}})"));
+    EXPECT_EQ(abiertas, (std::vector<std::string>{"puntos", "b"}));
+    // Built, the two unknown lists would take well over ten times their 20 MB of text.
+    EXPECT_LT(crecido, texto.size() / 20) << crecido;
+
+    const std::string hondo = R"({"anexo":)" + std::string(70, '[') + std::string(70, ']') + "}";
+    LectorJsonEnFlujo limitado(64, [](const std::vector<std::string>&, json&) { return false; }, &raiz);
+    EXPECT_FALSE(limitado.leer(hondo.data(), hondo.data() + hondo.size()));
+    EXPECT_TRUE(limitado.demasiadoHondo());
+}

@@ -1,7 +1,10 @@
 #pragma once
 
 // For setting the streaming JSON reader beside the JSON library: the same tree, value by value and
-// kind by kind, and a device that hands its bytes out a few at a time.
+// kind by kind, the same byte named where it refuses, and a device that hands its bytes out a few
+// at a time.
+
+#include "project/AnalizadorJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +12,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <type_traits>
 
 namespace testsupport {
 
@@ -25,6 +31,37 @@ inline std::optional<nlohmann::json> lecturaDeReferencia(const char* inicio, con
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+// Where the JSON library stops on a text, and so where the reader must say it stops: the library's
+// fault and the byte it names; past a whole document, the first NUL byte.
+struct Parada {
+    quelva::FalloJson fallo;
+    std::uint64_t byte;
+    bool operator==(const Parada&) const = default;
+};
+
+struct ArbolConParada : nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+    explicit ArbolConParada(nlohmann::json& raiz) : json_sax_dom_parser(raiz, false) {}
+    template <class Excepcion>
+    bool parse_error(std::size_t b, const std::string&, const Excepcion&)
+    {
+        const bool numero = std::is_same_v<Excepcion, nlohmann::json::out_of_range>;
+        parada = {numero ? quelva::FalloJson::numeroFueraDeRango : quelva::FalloJson::sintaxis, b};
+        return false;
+    }
+    Parada parada{quelva::FalloJson::ninguno, 0};
+};
+
+inline Parada paradaDeReferencia(const std::string& texto)
+{
+    nlohmann::json raiz;
+    ArbolConParada arbol(raiz);
+    if (!nlohmann::json::sax_parse(texto.begin(), texto.end(), &arbol))
+        return arbol.parada;
+    if (const auto nulo = texto.find('\0'); nulo != std::string::npos)
+        return {quelva::FalloJson::byteNulo, nulo + 1};
+    return {quelva::FalloJson::ninguno, 0};
 }
 
 // Same values of the same kinds: 1 read as unsigned is not 1 read as a double.

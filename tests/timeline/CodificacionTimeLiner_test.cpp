@@ -113,10 +113,10 @@ TEST(CodificacionTimeLiner, BadPackagesFailWithTheirReason)
     for (const Caso& c : casos) {
         json j = bueno;
         c.romper(j);
-        const auto r = quelva::decodificarPaquete(j);
+        const auto r = quelva::decodificarPaquete(j, QStringLiteral("timeLiner.paquetes[4]"));
         ASSERT_TRUE(std::holds_alternative<QString>(r)) << c.nombre;
         EXPECT_TRUE(std::get<QString>(r).contains(QString::fromUtf8(c.motivo))) << std::get<QString>(r).toStdString();
-        EXPECT_TRUE(std::get<QString>(r).contains("IWP-001")) << c.nombre;
+        EXPECT_TRUE(std::get<QString>(r).startsWith("timeLiner.paquetes[4]")) << c.nombre;
     }
     EXPECT_TRUE(std::holds_alternative<QString>(quelva::decodificarPaquete(json::array())));
 
