@@ -9,11 +9,13 @@
 #include "platform/SystemColors.h"
 #include "scene/Primitives.h"
 #include "support/Capturas.h"
+#include "support/CasaTemporal.h"
 #include "support/Esperar.h"
 #include "support/PanelGuardar.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -253,6 +255,8 @@ TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)
         {"/:.()", nullptr, ".bcf", ".bcf"},  // nothing of the name is safe
     };
     for (const auto& c : casos) {
+        // An account without a documents folder: the panel opens in the home folder.
+        const testsupport::CasaTemporal casa;
         QTemporaryDir dir;
         AnalisisInterferencias a = analisis(scene::Node::make(), scene::Node::make(), 0);
         a.nombre = QString::fromUtf8(c.analisis);
@@ -260,11 +264,12 @@ TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)
         v.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
         // The panel is modal: it is filled in from inside its own event loop.
-        QString propuesto;
+        QString propuesto, carpeta;
         QTimer usuario;
         QObject::connect(&usuario, &QTimer::timeout, [&] {
             if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 usuario.stop();
+                carpeta = panel->directory().absolutePath();
                 propuesto = testsupport::guardarEnPanel(*panel, dir.path(), c.escrito);
             }
         });
@@ -273,6 +278,7 @@ TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)
         ESPERAR_QUE(v.bcfExito().has_value());
         EXPECT_EQ(v.bcfExito(), true) << c.escrito_final;
         EXPECT_EQ(propuesto.toStdString(), c.propuesto);
+        EXPECT_EQ(carpeta, casa.ruta());
         const QStringList escritos = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(escritos.join(" | ").toStdString(), c.escrito_final);
     }

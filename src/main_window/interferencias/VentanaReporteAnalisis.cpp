@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -129,11 +128,10 @@ VentanaReporteAnalisis::VentanaReporteAnalisis(AnalisisInterferencias analisis, 
     connect(bcf_, &QPushButton::clicked, this, &VentanaReporteAnalisis::exportarBCF);
     connect(imprimir_, &QPushButton::clicked, this, &VentanaReporteAnalisis::generarHTML);
     selectorDestino_ = [this](const QString& sugerido) -> std::optional<QString> {
-        const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         // Any kind of file: the package goes to the very name typed (other tools also read
         // ".bcfzip"); only the proposed name carries ".bcf".
         platform::SavePanel panel(this, QStringLiteral("Guardar informe BCF 2.1"), QString(),
-                                  QDir(carpeta).filePath(sugerido));
+                                  sugerido);
         if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
             return std::nullopt;
         return panel.selectedFiles().front();
