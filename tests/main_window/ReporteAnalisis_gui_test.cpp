@@ -227,14 +227,35 @@ TEST(ReporteAnalisis, BcfExportShowsItsOutcomeThenHidesIt)
     EXPECT_EQ(v.findChild<QLabel*>("estadoBCF")->text(), "BCF exportado");
     EXPECT_GT(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::green)), 20);
     EXPECT_TRUE(QFile::exists(*destino));
+    EXPECT_EQ(v.findChild<QLabel*>("estadoBCF")->toolTip(), QString());
     ESPERAR_QUE(!v.bcfExito().has_value());
 
-    destino.reset();  // cancelled
-    QTest::mouseClick(v.botonBCF(), Qt::LeftButton);
-    ESPERAR_QUE(v.bcfExito().has_value());
-    EXPECT_EQ(v.findChild<QLabel*>("estadoBCF")->text(), "Error al exportar");
-    EXPECT_GT(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::red)), 20);
-    EXPECT_EQ(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::green)), 0);
+    // A failure keeps to the red label for 3 s; why it failed is in its tooltip and description.
+    QLabel* estado = v.findChild<QLabel*>("estadoBCF");
+    const struct {
+        const char* caso;
+        std::optional<QString> destino;
+        QString motivo;
+    } fallos[] = {
+        {"cancelled", std::nullopt, QString::fromUtf8("No se eligió dónde guardar el paquete BCF.")},
+        {"missing folder", dir.filePath("no-existe/r.bcf"),
+         QString::fromUtf8("No se pudo guardar «%1»: la carpeta no existe.").arg(dir.filePath("no-existe/r.bcf"))},
+    };
+    for (const auto& f : fallos) {
+        SCOPED_TRACE(f.caso);
+        destino = f.destino;
+        QTest::mouseClick(v.botonBCF(), Qt::LeftButton);
+        ESPERAR_QUE(v.bcfExito().has_value());
+        EXPECT_EQ(v.bcfExito(), false);
+        EXPECT_EQ(estado->text(), "Error al exportar");
+        EXPECT_GT(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::red)), 20);
+        EXPECT_EQ(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::green)), 0);
+        EXPECT_EQ(estado->toolTip(), f.motivo);
+        EXPECT_EQ(estado->accessibleDescription(), f.motivo);
+        ESPERAR_QUE(!v.bcfExito().has_value());
+        EXPECT_EQ(estado->toolTip(), QString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no-existe")));
 }
 
 TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)

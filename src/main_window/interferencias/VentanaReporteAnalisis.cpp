@@ -169,6 +169,12 @@ void VentanaReporteAnalisis::actualizarBarra()
         estadoBCF_->setText(*bcfExito_ ? QStringLiteral("BCF exportado") : QStringLiteral("Error al exportar"));
         estadoBCF_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     }
+    // The label has no room for the reason, and must not become an alert: it goes with the label.
+    const QString motivo = bcfExito_ == false ? motivoBCF_ : QString();
+    for (QWidget* w : {static_cast<QWidget*>(simboloBCF_), static_cast<QWidget*>(estadoBCF_)}) {
+        w->setToolTip(motivo);
+        w->setAccessibleDescription(motivo);
+    }
 }
 
 void VentanaReporteAnalisis::showEvent(QShowEvent* event)
@@ -244,13 +250,14 @@ void VentanaReporteAnalisis::exportarBCF()
                 return std::nullopt;
             return self->selectorDestino_(nombre);
         },
-        [self](bool ok) {
+        [self](const std::optional<QString>& error) {
             if (!self)
                 return;
             self->exportandoBCF_ = false;
-            self->bcfExito_ = ok;
+            self->bcfExito_ = !error;
+            self->motivoBCF_ = error.value_or(QString());
             self->actualizarBarra();
-            emit self->bcfTerminado(ok);
+            emit self->bcfTerminado(!error);
             QTimer::singleShot(3000, self, [self] {
                 if (!self || self->exportandoBCF_)
                     return;
