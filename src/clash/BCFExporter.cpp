@@ -208,12 +208,17 @@ void BCFExporter::exportar(std::function<std::optional<QString>(const QString&)>
                     error = QStringLiteral("No se eligió dónde guardar el paquete BCF.");
                 } else {
                     auto leido = platform::openRegularFileForReading(trabajo);
-                    if (const QString* motivo = std::get_if<QString>(&leido))
+                    if (const QString* motivo = std::get_if<QString>(&leido)) {
                         error = *motivo;
-                    else
+                    } else {
+                        platform::OpenedRegularFile& archivo = std::get<platform::OpenedRegularFile>(leido);
+                        const QByteArray bytes = archivo.file->readAll();
                         // The user's file is replaced whole or not at all; a folder there is an error.
-                        error = platform::replaceFileAtomically(
-                            *destino, std::get<platform::OpenedRegularFile>(leido).file->readAll());
+                        error = bytes.size() != archivo.size
+                                    ? QStringLiteral("No se pudo leer entero el paquete preparado «%1».")
+                                          .arg(QDir::toNativeSeparators(trabajo))
+                                    : platform::replaceFileAtomically(*destino, bytes);
+                    }
                 }
             }
             QFile::remove(trabajo);
