@@ -4,6 +4,7 @@
 #include "platform/DocumentText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Queues.h"
+#include "platform/RegularFile.h"
 #include "platform/WorkFolder.h"
 #include "platform/XmlText.h"
 #include "platform/ZipWriter.h"
@@ -191,27 +192,38 @@ std::optional<QString> BCFExporter::escribirPaquete(const QString& ruta) const
 }
 
 void BCFExporter::exportar(std::function<std::optional<QString>(const QString&)> elegirDestino,
-                           std::function<void(bool)> terminado) const
+                           std::function<void(const std::optional<QString>&)> terminado) const
 {
     platform::BackgroundQueue::post([copia = *this, elegirDestino = std::move(elegirDestino),
                                      terminado = std::move(terminado)]() mutable {
         const QString trabajo = QDir(platform::privateWorkFolder()).filePath(platform::documentUuidText(QUuid::createUuid()) + QStringLiteral(".bcf"));
-        const std::optional<QString> error = copia.escribirPaquete(trabajo);
+        const std::optional<QString> errorPaquete = copia.escribirPaquete(trabajo);
         const QString nombre = copia.nombreArchivo();
-        platform::MainQueue::post([error, trabajo, nombre, elegirDestino = std::move(elegirDestino),
+        platform::MainQueue::post([errorPaquete, trabajo, nombre, elegirDestino = std::move(elegirDestino),
                                    terminado = std::move(terminado)] {
-            bool ok = false;
+            std::optional<QString> error = errorPaquete;
             if (!error) {
-                if (const std::optional<QString> destino = elegirDestino ? elegirDestino(nombre) : std::nullopt) {
-                    QFile archivo(trabajo);
-                    // The user's file is replaced whole or not at all; a folder there is an error.
-                    ok = archivo.open(QIODevice::ReadOnly) &&
-                         !platform::replaceFileAtomically(*destino, archivo.readAll()).has_value();
+                const std::optional<QString> destino = elegirDestino ? elegirDestino(nombre) : std::nullopt;
+                if (!destino) {
+                    error = QStringLiteral("No se eligió dónde guardar el paquete BCF.");
+                } else {
+                    auto leido = platform::openRegularFileForReading(trabajo);
+                    if (const QString* motivo = std::get_if<QString>(&leido)) {
+                        error = *motivo;
+                    } else {
+                        platform::OpenedRegularFile& archivo = std::get<platform::OpenedRegularFile>(leido);
+                        const QByteArray bytes = archivo.file->readAll();
+                        // The user's file is replaced whole or not at all; a folder there is an error.
+                        error = bytes.size() != archivo.size
+                                    ? QStringLiteral("No se pudo leer entero el paquete preparado «%1».")
+                                          .arg(QDir::toNativeSeparators(trabajo))
+                                    : platform::replaceFileAtomically(*destino, bytes);
+                    }
                 }
             }
             QFile::remove(trabajo);
             if (terminado)
-                terminado(ok);
+                terminado(error);
         });
     });
 }

@@ -46,9 +46,10 @@ struct BCFExporter {
 
     // The whole export: the package is built on the background queue, then `elegirDestino` is asked
     // on the GUI thread for where to save it (none = cancelled) and the package replaces that file.
-    // `terminado` gets true only when the package is in place; it is called once, on the GUI thread.
+    // `terminado` gets nullopt only when the package is in place, else the Spanish reason it is not
+    // (a cancelled panel too); it is called once, on the GUI thread.
     void exportar(std::function<std::optional<QString>(const QString& nombreSugerido)> elegirDestino,
-                  std::function<void(bool)> terminado) const;
+                  std::function<void(const std::optional<QString>& error)> terminado) const;
 };
 
 }  // namespace quelva

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -15,6 +16,16 @@ QString withExtension(const QString& name, const QString& extension)
     return fileName.endsWith(suffix, Qt::CaseInsensitive) ? name : name + suffix;
 }
 
+QString proposedSaveFolder()
+{
+    for (const QString& carpeta :
+         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
+        if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
+            return QDir(carpeta).absolutePath();
+    }
+    return QDir::rootPath();
+}
+
 SavePanel::SavePanel(QWidget* parent, const QString& title, const QString& extension, const QString& proposedName)
     : QFileDialog(parent, title), extension_(extension)
 {
@@ -23,7 +34,10 @@ SavePanel::SavePanel(QWidget* parent, const QString& title, const QString& exten
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setDefaultSuffix(extension);
-    selectFile(withExtension(proposedName, extension));
+    const QFileInfo propuesto(proposedName);
+    const bool conCarpeta = proposedName.contains(QLatin1Char('/')) && QFileInfo(propuesto.absolutePath()).isDir();
+    setDirectory(conCarpeta ? propuesto.absolutePath() : proposedSaveFolder());
+    selectFile(withExtension(propuesto.fileName(), extension));
 }
 
 void SavePanel::accept()

@@ -296,15 +296,21 @@ TEST(BCFExporter, SafeFileNames)
 
 namespace {
 
-std::optional<bool> exportarA(const BCFExporter& e, std::optional<QString> destino)
+// The export's outcome: nullopt when the package is in place, else the reason it is not.
+std::optional<QString> exportarA(const BCFExporter& e, std::optional<QString> destino)
 {
-    std::optional<bool> resultado;
+    bool terminado = false;
+    std::optional<QString> error;
     e.exportar([&](const QString& sugerido) {
         EXPECT_EQ(sugerido, QString::fromUtf8("Análisis 12 final.bcf"));
         return destino;
-    }, [&](bool ok) { resultado = ok; });
-    testsupport::esperarQue([&] { return resultado.has_value(); });
-    return resultado;
+    }, [&](const std::optional<QString>& motivo) {
+        terminado = true;
+        error = motivo;
+    });
+    testsupport::esperarQue([&] { return terminado; });
+    EXPECT_TRUE(terminado);
+    return error;
 }
 
 }  // namespace
@@ -319,17 +325,18 @@ TEST(BCFExporter, ExportReplacesTheChosenFileOrKeepsIt)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("viejo");
     }
-    EXPECT_EQ(exportarA(e, archivo), true);
+    EXPECT_EQ(exportarA(e, archivo), std::nullopt);
     EXPECT_EQ(ejecutar("unzip", {"-tq", archivo}).first, 0);
 
     // Cancelled: no file is touched, the outcome is a failure.
     const QString otro = dir.filePath("otro.bcf");
-    EXPECT_EQ(exportarA(e, std::nullopt), false);
+    EXPECT_EQ(exportarA(e, std::nullopt), QString::fromUtf8("No se eligió dónde guardar el paquete BCF."));
     EXPECT_FALSE(QFile::exists(otro));
 
     // A folder at the chosen path stays, and the export fails.
     ASSERT_TRUE(QDir(dir.path()).mkdir("carpeta.bcf"));
-    EXPECT_EQ(exportarA(e, dir.filePath("carpeta.bcf")), false);
+    EXPECT_EQ(exportarA(e, dir.filePath("carpeta.bcf")),
+              QString::fromUtf8("No se pudo guardar «%1»: en esa ruta hay una carpeta.").arg(dir.filePath("carpeta.bcf")));
     EXPECT_TRUE(QFileInfo(dir.filePath("carpeta.bcf")).isDir());
 
     // A write that fails keeps the old file: the disk fills up halfway.
@@ -341,7 +348,9 @@ TEST(BCFExporter, ExportReplacesTheChosenFileOrKeepsIt)
     }
     {
         const testsupport::LimiteTamano lleno(64);
-        EXPECT_EQ(exportarA(e, viejo), false);
+        const std::optional<QString> error = exportarA(e, viejo);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->contains(QString::fromUtf8("el archivo supera el tamaño permitido"))) << error->toStdString();
     }
     QFile f(viejo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

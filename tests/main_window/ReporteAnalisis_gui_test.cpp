@@ -9,11 +9,13 @@
 #include "platform/SystemColors.h"
 #include "scene/Primitives.h"
 #include "support/Capturas.h"
+#include "support/CasaTemporal.h"
 #include "support/Esperar.h"
 #include "support/PanelGuardar.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -225,14 +227,35 @@ TEST(ReporteAnalisis, BcfExportShowsItsOutcomeThenHidesIt)
     EXPECT_EQ(v.findChild<QLabel*>("estadoBCF")->text(), "BCF exportado");
     EXPECT_GT(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::green)), 20);
     EXPECT_TRUE(QFile::exists(*destino));
+    EXPECT_EQ(v.findChild<QLabel*>("estadoBCF")->toolTip(), QString());
     ESPERAR_QUE(!v.bcfExito().has_value());
 
-    destino.reset();  // cancelled
-    QTest::mouseClick(v.botonBCF(), Qt::LeftButton);
-    ESPERAR_QUE(v.bcfExito().has_value());
-    EXPECT_EQ(v.findChild<QLabel*>("estadoBCF")->text(), "Error al exportar");
-    EXPECT_GT(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::red)), 20);
-    EXPECT_EQ(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::green)), 0);
+    // A failure keeps to the red label for 3 s; why it failed is in its tooltip and description.
+    QLabel* estado = v.findChild<QLabel*>("estadoBCF");
+    const struct {
+        const char* caso;
+        std::optional<QString> destino;
+        QString motivo;
+    } fallos[] = {
+        {"cancelled", std::nullopt, QString::fromUtf8("No se eligió dónde guardar el paquete BCF.")},
+        {"missing folder", dir.filePath("no-existe/r.bcf"),
+         QString::fromUtf8("No se pudo guardar «%1»: la carpeta no existe.").arg(dir.filePath("no-existe/r.bcf"))},
+    };
+    for (const auto& f : fallos) {
+        SCOPED_TRACE(f.caso);
+        destino = f.destino;
+        QTest::mouseClick(v.botonBCF(), Qt::LeftButton);
+        ESPERAR_QUE(v.bcfExito().has_value());
+        EXPECT_EQ(v.bcfExito(), false);
+        EXPECT_EQ(estado->text(), "Error al exportar");
+        EXPECT_GT(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::red)), 20);
+        EXPECT_EQ(pixelesDeColor(simbolo(v), platform::systemColor(platform::SystemColor::green)), 0);
+        EXPECT_EQ(estado->toolTip(), f.motivo);
+        EXPECT_EQ(estado->accessibleDescription(), f.motivo);
+        ESPERAR_QUE(!v.bcfExito().has_value());
+        EXPECT_EQ(estado->toolTip(), QString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no-existe")));
 }
 
 TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)
@@ -253,6 +276,8 @@ TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)
         {"/:.()", nullptr, ".bcf", ".bcf"},  // nothing of the name is safe
     };
     for (const auto& c : casos) {
+        // An account without a documents folder: the panel opens in the home folder.
+        const testsupport::CasaTemporal casa;
         QTemporaryDir dir;
         AnalisisInterferencias a = analisis(scene::Node::make(), scene::Node::make(), 0);
         a.nombre = QString::fromUtf8(c.analisis);
@@ -260,11 +285,12 @@ TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)
         v.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
         // The panel is modal: it is filled in from inside its own event loop.
-        QString propuesto;
+        QString propuesto, carpeta;
         QTimer usuario;
         QObject::connect(&usuario, &QTimer::timeout, [&] {
             if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 usuario.stop();
+                carpeta = panel->directory().absolutePath();
                 propuesto = testsupport::guardarEnPanel(*panel, dir.path(), c.escrito);
             }
         });
@@ -273,6 +299,7 @@ TEST(ReporteAnalisis, BcfPackageIsSavedUnderTheVeryNameTyped)
         ESPERAR_QUE(v.bcfExito().has_value());
         EXPECT_EQ(v.bcfExito(), true) << c.escrito_final;
         EXPECT_EQ(propuesto.toStdString(), c.propuesto);
+        EXPECT_EQ(carpeta, casa.ruta());
         const QStringList escritos = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(escritos.join(" | ").toStdString(), c.escrito_final);
     }

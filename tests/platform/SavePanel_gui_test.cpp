@@ -1,4 +1,5 @@
 #include "platform/SavePanel.h"
+#include "support/CasaTemporal.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -65,4 +66,43 @@ TEST(SavePanel, ProposesAndSavesNamesWithTheirExtensionAndAsksAboutThatFile)
     guardarComo(panel, "obra.v2");
     EXPECT_EQ(elegidos.size(), 1);
     EXPECT_EQ(QDir(panel.directory()).canonicalPath(), QDir(dir.filePath("obra.v2")).canonicalPath());
+}
+
+TEST(SavePanel, OpensInAFolderThatExistsWithTheBareNameInItsField)
+{
+    // The documents folder is the first choice, then the home folder, then the root.
+    enum class Casa { conDocumentos, sinDocumentos, documentosAjenosFaltan, sinCasa };
+    const struct {
+        const char* caso;
+        Casa casa;
+        const char* esperada;  // under the home folder; null: the root
+    } casos[] = {
+        {"documents folder", Casa::conDocumentos, "Documents"},
+        {"no documents folder", Casa::sinDocumentos, ""},
+        {"user-dirs names a missing folder", Casa::documentosAjenosFaltan, ""},
+        {"no home folder", Casa::sinCasa, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const testsupport::CasaTemporal casa(c.casa == Casa::sinCasa);
+        const QDir home(casa.ruta());
+        if (c.casa == Casa::conDocumentos) {
+            ASSERT_TRUE(home.mkpath("Documents"));
+        }
+        if (c.casa == Casa::documentosAjenosFaltan) {
+            ASSERT_TRUE(home.mkpath(".config") && home.mkpath("Documents"));
+            QFile dirs(home.filePath(".config/user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+        }
+        const QString esperada = c.esperada ? QDir::cleanPath(home.filePath(c.esperada)) : QDir::rootPath();
+        EXPECT_EQ(platform::proposedSaveFolder(), esperada);
+
+        // A bare name, or a path whose folder is gone, is proposed in that folder.
+        for (const QString& nombre : {QStringLiteral("Plano 1.00 m"), home.filePath("no-existe/Plano 1.00 m")}) {
+            platform::SavePanel panel(nullptr, "Exportar", "pdf", nombre);
+            EXPECT_EQ(panel.directory().absolutePath(), esperada) << nombre.toStdString();
+            EXPECT_EQ(panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), "Plano 1.00 m.pdf");
+        }
+    }
 }

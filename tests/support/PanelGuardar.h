@@ -4,7 +4,6 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,8 +13,8 @@ namespace testsupport {
 inline QString guardarEnPanel(QFileDialog& panel, const QString& carpeta, const char* nombre)
 {
     auto* campo = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    // The field holds the whole path while the proposed folder does not exist.
-    const QString propuesto = QFileInfo(campo->text()).fileName();
+    // As the field holds it: a panel opened in a missing folder leaves a path there.
+    const QString propuesto = campo->text();
     panel.setDirectory(carpeta);
     campo->setText(nombre ? QString::fromUtf8(nombre) : propuesto);
     panel.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();

@@ -200,13 +200,10 @@ void ReporteComentariosView::exportarBCF()
 {
     if (dialogo_)
         return;
-    auto* d = new QFileDialog(this);
+    // Any kind of file: ".bcf" is added after the panel, which then asks about that file.
+    auto* d = new platform::SavePanel(this, QString(), QString(), QStringLiteral("Comentarios_QUELVA.bcf"));
     d->setObjectName(QStringLiteral("dialogoBCF"));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setAcceptMode(QFileDialog::AcceptSave);
-    d->setFileMode(QFileDialog::AnyFile);
-    d->setOption(QFileDialog::DontUseNativeDialog);
-    d->selectFile(QStringLiteral("Comentarios_QUELVA.bcf"));
     connect(d, &QFileDialog::fileSelected, this, [this](const QString& ruta) {
         // After the panel has gone: the writer may ask or alert.
         QMetaObject::invokeMethod(this, [this, ruta] { alElegirDestinoBCF(ruta); }, Qt::QueuedConnection);

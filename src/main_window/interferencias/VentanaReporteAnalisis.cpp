@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -129,11 +128,10 @@ VentanaReporteAnalisis::VentanaReporteAnalisis(AnalisisInterferencias analisis, 
     connect(bcf_, &QPushButton::clicked, this, &VentanaReporteAnalisis::exportarBCF);
     connect(imprimir_, &QPushButton::clicked, this, &VentanaReporteAnalisis::generarHTML);
     selectorDestino_ = [this](const QString& sugerido) -> std::optional<QString> {
-        const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         // Any kind of file: the package goes to the very name typed (other tools also read
         // ".bcfzip"); only the proposed name carries ".bcf".
         platform::SavePanel panel(this, QStringLiteral("Guardar informe BCF 2.1"), QString(),
-                                  QDir(carpeta).filePath(sugerido));
+                                  sugerido);
         if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
             return std::nullopt;
         return panel.selectedFiles().front();
@@ -170,6 +168,12 @@ void VentanaReporteAnalisis::actualizarBarra()
             estadoBCF_->fontMetrics().height(), color));
         estadoBCF_->setText(*bcfExito_ ? QStringLiteral("BCF exportado") : QStringLiteral("Error al exportar"));
         estadoBCF_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    }
+    // The label has no room for the reason, and must not become an alert: it goes with the label.
+    const QString motivo = bcfExito_ == false ? motivoBCF_ : QString();
+    for (QWidget* w : {static_cast<QWidget*>(simboloBCF_), static_cast<QWidget*>(estadoBCF_)}) {
+        w->setToolTip(motivo);
+        w->setAccessibleDescription(motivo);
     }
 }
 
@@ -246,13 +250,14 @@ void VentanaReporteAnalisis::exportarBCF()
                 return std::nullopt;
             return self->selectorDestino_(nombre);
         },
-        [self](bool ok) {
+        [self](const std::optional<QString>& error) {
             if (!self)
                 return;
             self->exportandoBCF_ = false;
-            self->bcfExito_ = ok;
+            self->bcfExito_ = !error;
+            self->motivoBCF_ = error.value_or(QString());
             self->actualizarBarra();
-            emit self->bcfTerminado(ok);
+            emit self->bcfTerminado(!error);
             QTimer::singleShot(3000, self, [self] {
                 if (!self || self->exportandoBCF_)
                     return;

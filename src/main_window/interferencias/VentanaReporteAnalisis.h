@@ -74,6 +74,7 @@ private:
     bool renderizando_ = false;
     bool exportandoBCF_ = false;
     std::optional<bool> bcfExito_;
+    QString motivoBCF_;  // why the last export failed
     std::function<std::optional<QString>(const QString&)> selectorDestino_;
 
     QLabel* conteo_ = nullptr;

@@ -6,6 +6,7 @@
 #include "federation/ControladorFederacion.h"
 #include "platform/AlertTitle.h"
 #include "platform/Queues.h"
+#include "platform/SavePanel.h"
 #include "project/GestorProyecto.h"
 #include "project/PaqueteCompartible.h"
 
@@ -62,6 +63,7 @@ void ContentView::exportarPaquete()
     // The question is asked below, about the file that is really replaced.
     dialogo->setOption(QFileDialog::DontConfirmOverwrite);
     dialogo->setDefaultSuffix(extensionPaquete());
+    dialogo->setDirectory(platform::proposedSaveFolder());
     dialogo->selectFile(gestor_->nombreProyecto() + QLatin1Char('.') + extensionPaquete());
     connect(dialogo, &QFileDialog::finished, this, [this, dialogo](int resultado) {
         const QStringList archivos = resultado == QDialog::Accepted ? dialogo->selectedFiles() : QStringList{};
