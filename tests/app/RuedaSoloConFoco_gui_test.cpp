@@ -6,6 +6,7 @@
 #include "app/QUELVAApp.h"
 
 #include "clash/ControladorInterferencias.h"
+#include "comments/ControladorComentarios.h"
 #include "federation/ui/EditorTransformacionDialog.h"
 #include "main_window/ContentView.h"
 #include "main_window/interferencias/HojaConfigAnalisis.h"
@@ -518,6 +519,12 @@ TEST(RuedaSoloConFoco, InEveryDialogAndToolWindowAControlTakesTheWheelOnlyWhenAi
              return hoja(static_cast<EditorTransformacionDialog*>(nullptr));
          },
          {"giroZ"}},
+        {"comentario nuevo, sobre la vista 3D",
+         [&]() -> QWidget* {
+             v.controladorComentarios().iniciarComentario();
+             return &principal;
+         },
+         {"grosor"}},
         {"timeline", [&] { return herramienta("timeline"); }, {"fechaScrubber", "moneda"}},
         {"cuantificación", [&] { return herramienta("cuantificación"); }, {"filtroEspecialidad"}},
     };
@@ -548,7 +555,8 @@ TEST(RuedaSoloConFoco, InEveryDialogAndToolWindowAControlTakesTheWheelOnlyWhenAi
                 else
                     EXPECT_EQ(r.despues, r.antes);
             }
-        ventana->close();
+        if (ventana != &principal)
+            ventana->close();
         testsupport::entregarEventos();
     }
 }
