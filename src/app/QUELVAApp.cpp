@@ -1,6 +1,7 @@
 #include "app/QUELVAApp.h"
 
 #include "app/AboutView.h"
+#include "app/AnilloFoco.h"
 #include "app/AtajosDeMenu.h"
 #include "app/Menus.h"
 #include "app/RuedaSoloConFoco.h"
@@ -29,9 +30,11 @@ QUELVAApp::QUELVAApp(QObject* parent) : QObject(parent)
     ventana_->installEventFilter(this);
     construirMenus();
     rueda_ = new RuedaSoloConFoco(this);
+    anillo_ = new AnilloFoco(this);
     atajos_ = new AtajosDeMenu(*ventana_, this);
     vuelta_ = new VueltaAHerramienta(*ventana_, this);
     qApp->installEventFilter(rueda_);
+    qApp->installEventFilter(anillo_);
     qApp->installEventFilter(atajos_);
     qApp->installEventFilter(vuelta_);
 }
@@ -43,6 +46,7 @@ QUELVAApp::~QUELVAApp()
     // The application outlives this object: its filters go before the window they refer to.
     delete vuelta_;
     delete atajos_;
+    delete anillo_;
     delete rueda_;
 }
 

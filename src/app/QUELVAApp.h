@@ -10,6 +10,7 @@ namespace quelva {
 
 class ContentView;
 class AtajosDeMenu;
+class AnilloFoco;
 class RuedaSoloConFoco;
 class VueltaAHerramienta;
 
@@ -43,6 +44,7 @@ private:
     ContentView* contentView_ = nullptr;  // owned by the window
     bool cerrandoRespondido_ = false;
     RuedaSoloConFoco* rueda_ = nullptr;  // children; installed on the application
+    AnilloFoco* anillo_ = nullptr;
     AtajosDeMenu* atajos_ = nullptr;
     VueltaAHerramienta* vuelta_ = nullptr;
 };

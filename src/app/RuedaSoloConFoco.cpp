@@ -7,20 +7,17 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace quelva {
-
-namespace {
 
 bool esControlDeValor(const QWidget* w)
 {
     return (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w))
            || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
 }
+
+namespace {
 
 // The value control a widget is part of: the widget itself or the one it belongs to (a spin box's
 // line edit). A pane on the way means the widget is in the pane, not in a control.
@@ -32,15 +29,6 @@ QWidget* controlBajo(QWidget* w)
         if (qobject_cast<QAbstractScrollArea*>(w))
             return nullptr;
     }
-    return nullptr;
-}
-
-// The nearest scrolling pane whose content holds the control.
-QAbstractScrollArea* panelDe(QWidget* control)
-{
-    for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (auto* panel = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); panel && panel->viewport() == w)
-            return panel;
     return nullptr;
 }
 
@@ -60,17 +48,6 @@ bool mismoControl(const QWidget* viejo, const QWidget* nuevo)
 {
     return viejo && nuevo && viejo->metaObject() == nuevo->metaObject() && !viejo->objectName().isEmpty()
            && viejo->objectName() == nuevo->objectName() && viejo->window() == nuevo->window();
-}
-
-// A ring in the accent colour just inside the control's edge. Fusion marks a focused slider or
-// combo box only after the Tab key: one pressed with the pointer would show nothing.
-void pintarFoco(QWidget& control)
-{
-    QPainter p(&control);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(control.palette().color(QPalette::Active, QPalette::Highlight), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(control.rect()).adjusted(1, 1, -1, -1), 4, 4);
 }
 
 }  // namespace
@@ -122,16 +99,6 @@ bool RuedaSoloConFoco::eventFilter(QObject* objeto, QEvent* evento)
         return false;
     auto* w = static_cast<QWidget*>(objeto);
     switch (evento->type()) {
-    case QEvent::Paint:
-        // What can take the wheel shows that it has the focus: drawn over its own painting.
-        if (!pintando_ && w->hasFocus() && w->isActiveWindow() && esControlDeValor(w) && panelDe(w)) {
-            pintando_ = true;
-            QApplication::sendEvent(w, evento);
-            pintando_ = false;
-            pintarFoco(*w);
-            return true;
-        }
-        return false;
     case QEvent::Polish:
         // Spin and combo boxes take focus from the wheel itself: they would always count as focused.
         if (esControlDeValor(w) && w->focusPolicy() == Qt::WheelFocus)
@@ -147,9 +114,10 @@ bool RuedaSoloConFoco::eventFilter(QObject* objeto, QEvent* evento)
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        // A press in a popup (a combo box's list) is still part of using its control.
-        if (!enVentanaEmergente(w))
-            porPuntero_ = controlBajo(w);
+        // A press in a popup's own list (a combo box's) is still part of using its control; one
+        // on a control in a popup aims at it.
+        if (QWidget* control = controlBajo(w); control || !enVentanaEmergente(w))
+            porPuntero_ = control;
         return false;
     case QEvent::Leave:
         // Off the window too. Not when the control is being replaced (hidden) or covered by its
@@ -166,18 +134,10 @@ bool RuedaSoloConFoco::eventFilter(QObject* objeto, QEvent* evento)
     QWidget* control = controlBajo(w);
     if (!control || control == porPuntero_ || (control == porTeclado_ && control->hasFocus()))
         return false;
-    QAbstractScrollArea* panel = panelDe(control);
-    if (!panel)
-        return false;
-    // The pane scrolls as if the control were not there.
-    const auto* rueda = static_cast<QWheelEvent*>(evento);
-    QWidget* vista = panel->viewport();
-    QWheelEvent paraPanel(vista->mapFromGlobal(rueda->globalPosition()), rueda->globalPosition(), rueda->pixelDelta(),
-                          rueda->angleDelta(), rueda->buttons(), rueda->modifiers(), rueda->phase(),
-                          rueda->inverted(), rueda->source(), rueda->pointingDevice());
-    paraPanel.setTimestamp(rueda->timestamp());
-    QApplication::sendEvent(vista, &paraPanel);
-    evento->accept();
+    // Passed on as if the control were not there: to the pane it scrolls through, or to whatever
+    // else under it takes the wheel, or to nothing. A window's wheel goes up the parents while
+    // the event comes back ignored.
+    evento->ignore();
     return true;
 }
 

@@ -7,12 +7,15 @@ class QWidget;
 
 namespace quelva {
 
-// Inside a scrolling pane, a slider, spin box or combo box takes the mouse wheel only when the
-// user plainly aimed at it: it took the keyboard focus from the keyboard (Tab, a shortcut), or the
-// pointer has stayed on it since it was last pressed. Otherwise the wheel scrolls the pane: a
-// control dragged a while ago, left with the focus, must not take over a later pass of the wheel
-// over a long column. Such a control shows that it has the focus. Installed once on the
-// application.
+// A slider (not a scroll bar), spin box (date and time fields included) or combo box.
+bool esControlDeValor(const QWidget* w);
+
+// Anywhere in the application (a sidebar pane, a dialog, a tool window), a slider, spin box, combo
+// box or date field takes the mouse wheel only when the user plainly aimed at it: it took the
+// keyboard focus from the keyboard (Tab, a shortcut), or the pointer has stayed on it since it was
+// last pressed. Otherwise the wheel goes on to what is under the control (the pane it scrolls
+// through) or nowhere: a control dragged a while ago, or focused when its dialog opened, must not
+// take over a passing wheel. Installed once on the application.
 class RuedaSoloConFoco : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +30,6 @@ private:
     QPointer<QWidget> porTeclado_;  // focused from the keyboard
     QPointer<QWidget> porPuntero_;  // pressed, and the pointer has not left it since
     QPointer<QWidget> saliente_;    // the control that last lost the focus
-    bool pintando_ = false;          // a control paints itself under its focus ring
 };
 
 }  // namespace quelva

@@ -4,8 +4,9 @@
 
 namespace quelva {
 
-Interruptor::Interruptor(QWidget* parent) : QAbstractButton(parent)
+Interruptor::Interruptor(const QString& nombre, QWidget* parent) : QAbstractButton(parent)
 {
+    setAccessibleName(nombre);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -17,9 +18,17 @@ void Interruptor::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF pista = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QColor acento = palette().color(QPalette::Highlight);
+    // The ring around the pill, which is itself in the accent colour when on.
+    if (hasFocus()) {
+        p.setPen(QPen(acento.lighter(150), 1.5));
+        p.setBrush(Qt::NoBrush);
+        const QRectF anillo = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        p.drawRoundedRect(anillo, anillo.height() / 2, anillo.height() / 2);
+    }
+    const QRectF pista = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
     p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? palette().color(QPalette::Highlight) : QColor(0, 0, 0, 45));
+    p.setBrush(isChecked() ? acento : QColor(0, 0, 0, 45));
     p.drawRoundedRect(pista, pista.height() / 2, pista.height() / 2);
     const double diametro = pista.height() - 4;
     const double x = isChecked() ? pista.right() - 2 - diametro : pista.left() + 2;

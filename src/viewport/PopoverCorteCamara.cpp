@@ -60,8 +60,7 @@ PopoverCorteCamara::PopoverCorteCamara(QWidget* parent) : QWidget(parent, Qt::Po
     cabecera->addWidget(icono(QStringLiteral("scissors.fill"), 15, primario, this));
     cabecera->addWidget(etiqueta(QStringLiteral("Corte de cámara"), fuenteSistema(11, true), primario, this));
     cabecera->addStretch(1);
-    interruptor_ = new Interruptor(this);
-    interruptor_->setAccessibleName(QStringLiteral("Corte de cámara"));
+    interruptor_ = new Interruptor(QStringLiteral("Corte de cámara"), this);
     cabecera->addWidget(interruptor_);
     columna->addLayout(cabecera);
 

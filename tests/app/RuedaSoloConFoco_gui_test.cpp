@@ -1,13 +1,20 @@
-// Scrolling a pane with the wheel never changes a slider, spin box or combo box it passes over;
-// a control the user plainly aimed at (focused from the keyboard, or pressed with the pointer
-// still on it) takes the wheel, and shows its focus.
+// A wheel passing over a slider, spin box, combo box or date field never changes it, in a
+// scrolling pane (which scrolls instead), a dialog or a tool window; a control the user plainly
+// aimed at (focused from the keyboard, or pressed with the pointer still on it) takes the wheel,
+// and shows its focus.
 
 #include "app/QUELVAApp.h"
 
+#include "clash/ControladorInterferencias.h"
+#include "comments/ControladorComentarios.h"
+#include "federation/ui/EditorTransformacionDialog.h"
 #include "main_window/ContentView.h"
+#include "main_window/interferencias/HojaConfigAnalisis.h"
 #include "main_window/sidebar/Sidebar.h"
 #include "support/Activar.h"
+#include "support/CajaEnVentana.h"
 #include "support/Esperar.h"
+#include "support/VentanasHerramientas.h"
 #include "timeline/TimeLinerStore.h"
 #include "timeline/editor/ui/EditorPaqueteView.h"
 
@@ -16,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
@@ -52,9 +60,11 @@ double valorDe(QWidget* w)
 {
     if (auto* s = qobject_cast<QSlider*>(w))
         return s->value();
-    if (auto* d = qobject_cast<QDateEdit*>(w))
-        return double(d->date().toJulianDay());
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w))
+        return double(d->dateTime().toMSecsSinceEpoch());
     if (auto* s = qobject_cast<QSpinBox*>(w))
+        return s->value();
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(w))
         return s->value();
     if (auto* c = qobject_cast<QComboBox*>(w))
         return c->currentIndex();
@@ -149,14 +159,17 @@ bool bajoElPuntero(QWidget& ventana, QPoint punto, const QWidget& control)
 }
 
 // A click on the control with the pointer left there. A combo box's click opens its list, which
-// is closed again: the pointer is back over the box.
+// is closed again: the pointer is back over the box. A date field steps the part the click put
+// the cursor in: the day, at its left (a year more or less may leave the field's range).
 void pulsar(QWidget& control)
 {
     QWidget& ventana = *control.window();
-    const QPoint centro = enVentana(control, control.rect().center());
-    moverA(ventana, centro);
+    const QPoint punto = qobject_cast<QDateTimeEdit*>(&control)
+                             ? enVentana(control, QPoint(control.width() / 6, control.height() / 2))
+                             : enVentana(control, control.rect().center());
+    moverA(ventana, punto);
     const Propio propio;
-    QTest::mouseClick(ventana.windowHandle(), Qt::LeftButton, {}, centro);
+    QTest::mouseClick(ventana.windowHandle(), Qt::LeftButton, {}, punto);
     testsupport::entregarEventos();
     if (auto* combo = qobject_cast<QComboBox*>(&control); combo && combo->view()->isVisible())
         combo->hidePopup();
@@ -168,9 +181,11 @@ int haciaDondeCambia(QWidget& control)
 {
     if (auto* c = qobject_cast<QComboBox*>(&control))
         return c->currentIndex() + 1 < c->count() ? -120 : 120;  // down goes to the next item
-    if (auto* d = qobject_cast<QDateEdit*>(&control))
-        return d->date() < d->maximumDate() ? 120 : -120;
+    if (auto* d = qobject_cast<QDateTimeEdit*>(&control))  // dates too
+        return d->dateTime() < d->maximumDateTime() ? 120 : -120;
     if (auto* s = qobject_cast<QSpinBox*>(&control))
+        return s->value() < s->maximum() ? 120 : -120;
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(&control))
         return s->value() < s->maximum() ? 120 : -120;
     if (auto* s = qobject_cast<QSlider*>(&control))
         return s->value() < s->maximum() ? 120 : -120;
@@ -222,6 +237,93 @@ struct HojaDePrueba {
     }
 };
 
+// How the user came to the control before turning the wheel over it.
+enum class Apunte {
+    ninguno,             // never touched: the pane is being scrolled past it
+    teclado,             // Tab brought the focus there
+    clic,                // pressed, the pointer still on it
+    clicSalirYVolver,    // pressed, the pointer went away and passed over it again
+};
+
+struct Medida {
+    double antes = 0, despues = 0;  // the control's value
+    int desplazamiento = 0, desplazamientoDespues = 0;  // of the pane around it, if any
+    bool muestraFoco = true;        // after Tab
+};
+
+// The control `nombre` of the window, reached as `apunte` says, then two notches of the wheel
+// over it; `barra` scrolls the pane around it, if any. `preparar` places it (the pane scrolled to
+// it) and gives the wheel's turn. Done again
+// while another suite on the display moved the pointer or took the window meanwhile.
+Medida medirRueda(QWidget& ventana, const char* nombre, Apunte apunte, PunteroAjeno& vigia, const QScrollBar* barra,
+                  const std::function<int(QWidget& control)>& preparar)
+{
+    Medida r;
+    const auto posicion = [barra] { return barra ? barra->value() : 0; };
+    const QDeadlineTimer guarda(testsupport::kLimiteCuelgue);
+    for (;;) {
+        const int ajenos = vigia.eventos;
+        EXPECT_TRUE(testsupport::activarVentana(ventana));
+        apartar(ventana);
+        if (QWidget* foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QWidget* control = visible(ventana, nombre);
+        EXPECT_NE(control, nullptr);
+        if (!control)
+            return r;
+        // A wheel that passes over the control must not hand it focus; a click does.
+        EXPECT_NE(control->focusPolicy(), Qt::WheelFocus);
+        EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus);
+        const int delta = preparar(*control);
+        const QPoint centro = enVentana(*control, control->rect().center());
+
+        const QImage sinFoco = control->grab().toImage();
+        switch (apunte) {
+        case Apunte::ninguno:
+            break;
+        case Apunte::teclado:
+            control->setFocus(Qt::TabFocusReason);
+            testsupport::entregarEventos();
+            // What takes the wheel shows that it has the focus.
+            r.muestraFoco = control->grab().toImage() != sinFoco;
+            break;
+        case Apunte::clic:
+            pulsar(*control);
+            break;
+        case Apunte::clicSalirYVolver:
+            pulsar(*control);
+            apartar(ventana);
+            moverA(ventana, centro);
+            break;
+        }
+        control = visible(ventana, nombre);
+        EXPECT_NE(control, nullptr);
+        if (!control)
+            return r;
+        EXPECT_TRUE(bajoElPuntero(ventana, centro, *control));
+
+        // Two notches: a control rebuilt by the first one's change is still the one aimed at
+        // (unless the change moved it from under the pointer).
+        r.antes = valorDe(control);
+        r.desplazamiento = posicion();
+        ruedaEn(ventana, centro, delta);
+        if (QWidget* otra = visible(ventana, nombre); otra && bajoElPuntero(ventana, centro, *otra))
+            ruedaEn(ventana, centro, delta);
+        control = visible(ventana, nombre);
+        EXPECT_NE(control, nullptr);
+        if (!control)
+            return r;
+        r.despues = valorDe(control);
+        r.desplazamientoDespues = posicion();
+        if (vigia.eventos == ajenos && QApplication::activeWindow() == &ventana)
+            return r;
+        if (guarda.hasExpired()) {
+            ADD_FAILURE() << "the pointer or the keyboard never stayed with the test";
+            return r;
+        }
+    }
+}
+
 PaqueteAWP paqueteAWP(const QString& codigo, NivelAWP nivel, std::optional<QString> padre = std::nullopt)
 {
     PaqueteAWP p;
@@ -234,14 +336,6 @@ PaqueteAWP paqueteAWP(const QString& codigo, NivelAWP nivel, std::optional<QStri
 }
 
 }  // namespace
-
-// How the user came to the control before turning the wheel over it.
-enum class Apunte {
-    ninguno,             // never touched: the pane is being scrolled past it
-    teclado,             // Tab brought the focus there
-    clic,                // pressed, the pointer still on it
-    clicSalirYVolver,    // pressed, the pointer went away and passed over it again
-};
 
 TEST(RuedaSoloConFoco, TheWheelGoesToAControlOnlyWhenTheUserAimedAtIt)
 {
@@ -300,78 +394,25 @@ TEST(RuedaSoloConFoco, TheWheelGoesToAControlOnlyWhenTheUserAimedAtIt)
                 SCOPED_TRACE(std::string(p.nombre) + " / " + nombre + " / " + a.nombre);
                 QScrollBar* barra = p.desplazable->verticalScrollBar();
                 ASSERT_GT(barra->maximum(), 0);
-                struct {
-                    double antes = 0, despues = 0;
-                    int desplazamiento = 0;
-                    bool muestraFoco = true;
-                } r;
-                const QDeadlineTimer guarda(testsupport::kLimiteCuelgue);
-                for (;;) {
-                    const int ajenos = vigia.eventos;
-                    ASSERT_TRUE(testsupport::activarVentana(*p.ventana));
-                    apartar(*p.ventana);
-                    if (QWidget* foco = QApplication::focusWidget())
-                        foco->clearFocus();
-                    QWidget* control = visible(*p.ventana, nombre);
-                    ASSERT_NE(control, nullptr);
-                    // A wheel that passes over the control must not hand it focus; a click does.
-                    EXPECT_NE(control->focusPolicy(), Qt::WheelFocus);
-                    EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus);
-
+                const Medida r = medirRueda(*p.ventana, nombre, a.apunte, vigia, barra, [&](QWidget& control) {
                     // The pane is shorter than its content: the control in the middle, room to scroll.
-                    barra->setValue(control->mapTo(p.desplazable->widget(), QPoint(0, 0)).y()
+                    barra->setValue(control.mapTo(p.desplazable->widget(), QPoint(0, 0)).y()
                                     - p.desplazable->viewport()->height() / 2);
-                    ASSERT_TRUE(enVista(p.desplazable, control));
+                    EXPECT_TRUE(enVista(p.desplazable, &control));
                     // Where the pane can go, or where the control's value can.
-                    const int delta = a.tomaLaRueda ? haciaDondeCambia(*control)
-                                                    : (barra->value() < barra->maximum() ? -120 : 120);
-                    const QPoint centro = enVentana(*control, control->rect().center());
-
-                    const QImage sinFoco = control->grab().toImage();
-                    switch (a.apunte) {
-                    case Apunte::ninguno:
-                        break;
-                    case Apunte::teclado:
-                        control->setFocus(Qt::TabFocusReason);
-                        testsupport::entregarEventos();
-                        // What takes the wheel shows that it has the focus.
-                        r.muestraFoco = control->grab().toImage() != sinFoco;
-                        break;
-                    case Apunte::clic:
-                        pulsar(*control);
-                        break;
-                    case Apunte::clicSalirYVolver:
-                        pulsar(*control);
-                        apartar(*p.ventana);
-                        moverA(*p.ventana, centro);
-                        break;
-                    }
-                    control = visible(*p.ventana, nombre);
-                    ASSERT_NE(control, nullptr);
-                    ASSERT_TRUE(bajoElPuntero(*p.ventana, centro, *control));
-
-                    // Two notches: a control rebuilt by the first one's change is still the one
-                    // aimed at (unless the change moved it from under the pointer).
-                    r.antes = valorDe(control);
-                    r.desplazamiento = barra->value();
-                    ruedaEn(*p.ventana, centro, delta);
-                    if (QWidget* otra = visible(*p.ventana, nombre); otra && bajoElPuntero(*p.ventana, centro, *otra))
-                        ruedaEn(*p.ventana, centro, delta);
-                    control = visible(*p.ventana, nombre);
-                    ASSERT_NE(control, nullptr);
-                    r.despues = valorDe(control);
-                    if (vigia.eventos == ajenos && QApplication::activeWindow() == p.ventana)
-                        break;
-                    ASSERT_FALSE(guarda.hasExpired()) << "the pointer or the keyboard never stayed with the test";
-                }
+                    return a.tomaLaRueda ? haciaDondeCambia(control)
+                                         : (barra->value() < barra->maximum() ? -120 : 120);
+                });
+                if (HasFatalFailure())
+                    return;
                 EXPECT_TRUE(r.muestraFoco);
                 if (a.tomaLaRueda) {
                     EXPECT_NE(r.despues, r.antes);
                     // The pane stays (held to its end when the change makes the content shorter).
-                    EXPECT_EQ(barra->value(), std::min(r.desplazamiento, barra->maximum()));
+                    EXPECT_EQ(r.desplazamientoDespues, std::min(r.desplazamiento, barra->maximum()));
                 } else {
                     EXPECT_EQ(r.despues, r.antes);
-                    EXPECT_NE(barra->value(), r.desplazamiento);
+                    EXPECT_NE(r.desplazamientoDespues, r.desplazamiento);
                 }
             }
         p.ventana->hide();
@@ -433,4 +474,89 @@ TEST(RuedaSoloConFoco, AWheelPassOverTheSectionSliderAfterDraggingItScrollsTheSi
         EXPECT_EQ(v.secciones.seccionPosicion, posicion);
     }
     EXPECT_TRUE(pasoBajoElPuntero);
+}
+
+TEST(RuedaSoloConFoco, InEveryDialogAndToolWindowAControlTakesTheWheelOnlyWhenAimedAt)
+{
+    QUELVAApp app;
+    ContentView& v = *app.contentView();
+    // Something to take off and to cut.
+    testsupport::agregarCaja(v, "Muro", {0, 0, 0}, {2, 0.2, 3});
+    v.refrescar();
+    QMainWindow& principal = *app.ventanaPrincipal();
+    principal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal, testsupport::kLimiteCuelgue));
+    ACTIVAR_VENTANA_O_SALTAR(principal);
+    PunteroAjeno vigia;
+
+    const auto herramienta = [&v](const char* nombre) -> QWidget* {
+        for (const auto& h : testsupport::ventanasHerramientas())
+            if (std::string(h.nombre) == nombre)
+                return h.abrir(v);
+        return nullptr;
+    };
+    const auto hoja = [&v]<typename T>(T*) -> QWidget* {
+        T* abierta = nullptr;
+        testsupport::esperarQue([&] { return (abierta = v.findChild<T*>()) && abierta->isVisible(); });
+        return abierta;
+    };
+    const struct {
+        const char* nombre;
+        std::function<QWidget*()> abrir;
+        std::vector<const char*> controles;
+    } ventanas[] = {
+        {"Nueva detección",
+         [&] {
+             v.controladorInterferencias().prepararAnalisis();
+             return hoja(static_cast<HojaConfigAnalisis*>(nullptr));
+         },
+         {"tolerancia"}},
+        {"Transformación del modelo",
+         [&] {
+             ModeloVinculado modelo;
+             modelo.nombre = QStringLiteral("modelo.ifc");
+             v.editarTransformacionModelo(QStringLiteral("ARQ"), modelo);
+             return hoja(static_cast<EditorTransformacionDialog*>(nullptr));
+         },
+         {"giroZ"}},
+        {"comentario nuevo, sobre la vista 3D",
+         [&]() -> QWidget* {
+             v.controladorComentarios().iniciarComentario();
+             return &principal;
+         },
+         {"grosor"}},
+        {"timeline", [&] { return herramienta("timeline"); }, {"fechaScrubber", "moneda"}},
+        {"cuantificación", [&] { return herramienta("cuantificación"); }, {"filtroEspecialidad"}},
+    };
+    const struct {
+        const char* nombre;
+        Apunte apunte;
+        bool tomaLaRueda;
+    } apuntes[] = {
+        {"sin apuntar", Apunte::ninguno, false},
+        {"foco por teclado", Apunte::teclado, true},
+        {"clic y quedarse", Apunte::clic, true},
+        {"clic, salir y volver", Apunte::clicSalirYVolver, false},
+    };
+    for (const auto& w : ventanas) {
+        QWidget* ventana = w.abrir();
+        ASSERT_NE(ventana, nullptr) << w.nombre;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana, testsupport::kLimiteCuelgue)) << w.nombre;
+        for (const char* nombre : w.controles)
+            for (const auto& a : apuntes) {
+                SCOPED_TRACE(std::string(w.nombre) + " / " + nombre + " / " + a.nombre);
+                // Turned where the value can go: a wheel the control ignores leaves it as it was.
+                const Medida r = medirRueda(*ventana, nombre, a.apunte, vigia, nullptr, haciaDondeCambia);
+                if (HasFatalFailure())
+                    return;
+                EXPECT_TRUE(r.muestraFoco);
+                if (a.tomaLaRueda)
+                    EXPECT_NE(r.despues, r.antes);
+                else
+                    EXPECT_EQ(r.despues, r.antes);
+            }
+        if (ventana != &principal)
+            ventana->close();
+        testsupport::entregarEventos();
+    }
 }

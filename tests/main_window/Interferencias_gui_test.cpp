@@ -548,3 +548,37 @@ TEST(TarjetaInterferencias, HeadersAndClashRowsAreAccessibleButtons)
     boton = QAccessible::queryAccessibleInterface(cabecera(v))->child(0);
     EXPECT_TRUE(boton->state().collapsed);
 }
+
+TEST(TarjetaInterferencias, AfterARunFromTheKeyboardTheFocusIsOnTheNewHeaderAndTabGoesOnDownTheCard)
+{
+    ContentView v;
+    ASSERT_TRUE(conHistorial(v, {analisis("Anterior", {})}));
+    conRaices(v, {"ARQ", "EST"});
+    ACTIVAR_VENTANA_O_SALTAR(v);
+    QPushButton* nueva = hijoVisible<QPushButton>(v, "nuevaDeteccion");
+    ASSERT_TRUE(nueva && nueva->isEnabled());
+
+    // "Nueva detección" reached and pressed from the keyboard, the sheet started with Return.
+    nueva->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(nueva, Qt::Key_Space);
+    HojaConfigAnalisis* hoja = nullptr;
+    ESPERAR_QUE((hoja = v.findChild<HojaConfigAnalisis*>()) && hoja->isVisible());
+    hoja->campoNombre()->setText("Nueva");
+    ASSERT_TRUE(testsupport::activarVentana(*hoja));
+    QTest::keyClick(hoja->focusWidget() ? hoja->focusWidget() : hoja, Qt::Key_Return);
+    ESPERAR_QUE(v.clashes.historialAnalisis.size() == 2 && !v.clashes.detectando);
+    testsupport::entregarEventos();
+
+    // The new analysis's header took the button's place, and has the keyboard.
+    auto* cab = qobject_cast<CabeceraAnalisis*>(v.focusWidget());
+    ASSERT_TRUE(cab && cab->isVisible());
+    EXPECT_EQ(cab->nombre(), "Nueva");
+    // The next Tab goes on to what is under it on screen: its section found no clash, so the
+    // section's "Ver Reporte".
+    ASSERT_TRUE(testsupport::activarVentana(v));
+    QTest::keyClick(v.focusWidget(), Qt::Key_Tab);
+    QWidget* siguiente = v.focusWidget();
+    ASSERT_TRUE(siguiente);
+    EXPECT_EQ(siguiente->objectName(), "verReporte");
+    EXPECT_TRUE(cab->parentWidget()->isAncestorOf(siguiente));
+}

@@ -1,6 +1,6 @@
 // The sidebar cards: order and titles, long cards shown once styled and never with the rows of
 // the project before, whole at the sidebar's narrowest, the timeline summary and launcher, the
-// model row menu.
+// model row menu, a name for every button.
 
 #include "app/TemaVisual.h"
 #include "clash/Interferencia.h"
@@ -17,6 +17,8 @@
 #include "support/TextosCortados.h"
 #include "timeline/TimeLinerStore.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -394,4 +396,73 @@ TEST(TarjetasSidebar, ModelMenuMarksTheCurrentTransparencyAndAppliesAChoice)
     QMenu lleno;
     TarjetaFederacion::llenarMenuEspecialidad(lleno, v, "ARQ");
     EXPECT_EQ(lleno.actions().size(), 4);
+}
+
+TEST(TarjetasSidebar, EveryButtonHasANameAScreenReaderSays)
+{
+    ContentView v;
+    // Architecture shown with a shown model, structure hidden with a hidden one, an analysis open
+    // on its action bar.
+    ModeloVinculado muros;
+    muros.nombre = "Muros.ifc";
+    ModeloVinculado vigas;
+    vigas.nombre = "Vigas.ifc";
+    vigas.isVisible = false;
+    v.modificarEspecialidades([&](auto& tabla) {
+        tabla.at("ARQ").nodoRaiz = scene::Node::make();
+        tabla.at("ARQ").modelos.push_back(muros);
+        tabla.at("EST").nodoRaiz = scene::Node::make();
+        tabla.at("EST").isVisible = false;
+        tabla.at("EST").modelos.push_back(vigas);
+    });
+    AnalisisInterferencias analisis;
+    analisis.nombre = "Coordinación";
+    v.clashes.historialAnalisis = {analisis};
+    v.clashes.analisisExpandidos = {analisis.id};
+    v.resize(1200, 900);
+    v.show();
+    v.refrescar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    QWidget& barra = *v.sidebar();
+
+    const auto dentro = [&](const QString& bloque, const char* nombre) -> QWidget* {
+        QWidget* b = hijoVisible<QWidget>(barra, bloque);
+        return b ? hijoVisible<QWidget>(*b, nombre) : nullptr;
+    };
+    const auto filaDe = [&](const ModeloVinculado& modelo, const char* nombre) -> QWidget* {
+        for (QWidget* fila : barra.findChildren<QWidget*>("filaModelo"))
+            if (fila->isVisible() && fila->property("modeloId").toString() == modelo.id.toString())
+                return hijoVisible<QWidget>(*fila, nombre);
+        return nullptr;
+    };
+    const struct {
+        const char* boton;
+        QWidget* w;
+        QString nombre;
+    } botones[] = {
+        {"ojo de Arquitectura", dentro("bloque_ARQ", "ojoEspecialidad"), "Ocultar Arquitectura"},
+        {"ojo de Estructura", dentro("bloque_EST", "ojoEspecialidad"), "Mostrar Estructura"},
+        {"ojo de un modelo visible", filaDe(muros, "ojoModelo"), "Ocultar Muros.ifc"},
+        {"ojo de un modelo oculto", filaDe(vigas, "ojoModelo"), "Mostrar Vigas.ifc"},
+        {"menos de un modelo", filaDe(muros, "botonEliminarModelo"), "Eliminar modelo"},
+        {"papelera de un análisis", hijoVisible<QWidget>(barra, "eliminarAnalisis"), QString::fromUtf8("Eliminar análisis")},
+        {"interruptor del corte", hijoVisible<QWidget>(barra, "activarCorte"), "Activar corte"},
+    };
+    for (const auto& b : botones) {
+        SCOPED_TRACE(b.boton);
+        ASSERT_NE(b.w, nullptr);
+        QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(b.w);
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(ai->text(QAccessible::Name), b.nombre);
+    }
+    // A symbol alone says nothing to the pointer either.
+    EXPECT_EQ(hijoVisible<QWidget>(barra, "eliminarAnalisis")->toolTip(), QString::fromUtf8("Eliminar análisis"));
+
+    // And no button of the sidebar goes without a name.
+    for (QAbstractButton* b : barra.findChildren<QAbstractButton*>()) {
+        if (!b->isVisible())
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name).trimmed().isEmpty());
+    }
 }

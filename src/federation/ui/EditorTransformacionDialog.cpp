@@ -151,6 +151,7 @@ EditorTransformacionDialog::EditorTransformacionDialog(const QString& nombreMode
     secGiro->addWidget(etiquetaSeccion(QStringLiteral("Giro en Z (grados)"), QStringLiteral("rotate.left")));
     auto* filaGiro = new QHBoxLayout;
     deslizador_ = new QSlider(Qt::Horizontal);
+    deslizador_->setObjectName(QStringLiteral("giroZ"));
     deslizador_->setRange(-180, 180);
     deslizador_->setSingleStep(1);
     campoGiro_ = new QLineEdit;

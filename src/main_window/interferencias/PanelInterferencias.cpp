@@ -4,6 +4,7 @@
 
 #include "clash/ControladorInterferencias.h"
 #include "main_window/ContentView.h"
+#include "main_window/sidebar/TarjetaSeccion.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 
@@ -81,6 +82,10 @@ QWidget* accionesAnalisis(ContentView& vista, const AnalisisInterferencias& a, Q
     h->addStretch(1);
     auto* borrar = new QToolButton(barra);
     borrar->setObjectName(QStringLiteral("eliminarAnalisis"));
+    // Only a symbol: named for a screen reader and for the pointer.
+    borrar->setAccessibleName(QStringLiteral("Eliminar análisis"));
+    borrar->setAccessibleDescription(a.nombre);
+    borrar->setToolTip(QStringLiteral("Eliminar análisis"));
     borrar->setIcon(platform::symbolIcon(QStringLiteral("trash"), platform::systemColor(SystemColor::red)));
     borrar->setAutoRaise(true);
     borrar->setCursor(Qt::PointingHandCursor);
@@ -166,8 +171,12 @@ QWidget* panelInterferenciasClash(ContentView& vista, QWidget* padre)
                          [v = &vista] { v->controladorInterferencias().prepararAnalisis(); });
         col->addWidget(nueva, 0, Qt::AlignLeft);
     }
+    QWidget* ultima = nullptr;
     for (const AnalisisInterferencias& a : vista.clashes.historialAnalisis)
-        col->addWidget(seccionAnalisis(vista, a, panel));
+        col->addWidget(ultima = seccionAnalisis(vista, a, panel));
+    // A run ends with its analysis last: its header takes the place of the button that started it.
+    if (ultima && !vista.clashes.detectando)
+        ultima->findChild<CabeceraAnalisis*>()->setProperty(TarjetaSeccion::kRelevoDe, QStringLiteral("nuevaDeteccion"));
     return panel;
 }
 

@@ -50,7 +50,7 @@ QWidget* filaActivar(ContentView& vista, QWidget* padre)
     icono->setPixmap(platform::symbolIcon(QStringLiteral("scissors"), Qt::white).pixmap(14, 14));
     h->addWidget(icono);
     h->addWidget(texto(QStringLiteral("Activar corte"), 12, fila), 1);
-    auto* interruptor = new Interruptor(fila);
+    auto* interruptor = new Interruptor(QStringLiteral("Activar corte"), fila);
     interruptor->setObjectName(QStringLiteral("activarCorte"));
     interruptor->setChecked(vista.secciones.seccionActiva);
     QObject::connect(interruptor, &QAbstractButton::toggled, &vista, [v = &vista](bool on) {

@@ -56,6 +56,36 @@ QWidget* cargando(QWidget* padre)
     return aviso;
 }
 
+// The widgets under `w` as the screen shows them: each layout's items in their order (top to
+// bottom, left to right), nested layouts and widgets depth first, then children outside any
+// layout. Windows (menus, popups) are not part of it.
+void enOrdenDePantalla(QWidget& w, QList<QWidget*>& orden);
+
+void deLayout(QLayout& layout, QList<QWidget*>& hijos)
+{
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (QWidget* w = item->widget())
+            hijos << w;
+        else if (QLayout* anidado = item->layout())
+            deLayout(*anidado, hijos);
+    }
+}
+
+void enOrdenDePantalla(QWidget& w, QList<QWidget*>& orden)
+{
+    QList<QWidget*> hijos;
+    if (w.layout())
+        deLayout(*w.layout(), hijos);
+    for (QObject* o : w.children())
+        if (auto* hijo = qobject_cast<QWidget*>(o); hijo && !hijo->isWindow() && !hijos.contains(hijo))
+            hijos << hijo;
+    for (QWidget* hijo : hijos) {
+        orden << hijo;
+        enOrdenDePantalla(*hijo, orden);
+    }
+}
+
 }  // namespace
 
 Sidebar::Sidebar(ContentView& vista, QWidget* parent) : QWidget(parent), vista_(vista)
@@ -74,6 +104,8 @@ Sidebar::Sidebar(ContentView& vista, QWidget* parent) : QWidget(parent), vista_(
     desplazable_->setFrameShape(QFrame::NoFrame);
     desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     desplazable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Not a stop of its own, showing nothing: it follows the focused control instead.
+    desplazable_->setFocusPolicy(Qt::NoFocus);
     desplazable_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     col->addWidget(desplazable_, 1);
 
@@ -110,6 +142,7 @@ Sidebar::Sidebar(ContentView& vista, QWidget* parent) : QWidget(parent), vista_(
     desplazable_->setWidget(tarjetas);
     tarjetas->installEventFilter(this);
     ajustarAnchoMinimo();
+    ordenarTabulacion();
 }
 
 bool Sidebar::eventFilter(QObject* objeto, QEvent* evento)
@@ -163,6 +196,7 @@ void Sidebar::olvidarProyectoAnterior()
     for (Tarjeta& t : tarjetas_)
         if (t.turno)
             t.marco->cambiarContenido(cargando(t.marco));
+    ordenarTabulacion();
 }
 
 void Sidebar::prepararPorPartes(std::size_t tarjeta)
@@ -194,6 +228,7 @@ void Sidebar::prepararPorPartes(std::size_t tarjeta)
 void Sidebar::mostrarContenido(Tarjeta& t, QWidget* nuevo)
 {
     t.marco->cambiarContenido(nuevo);
+    ordenarTabulacion();
     if (std::exchange(t.mostrarAlCambiar, false))
         mostrarTarjeta(t.cual);
 }
@@ -225,6 +260,31 @@ void Sidebar::desplazarHasta(const QWidget& marco)
     valor = std::max(valor, abajo - desplazable_->viewport()->height());
     valor = std::min(valor, arriba);
     barra->setValue(valor);
+}
+
+void Sidebar::ordenarTabulacion()
+{
+    // A new widget joins the window's Tab chain at its end, wherever its card is: the column is
+    // put back in screen order after this sidebar, which stays where it was in the chain. The
+    // cards' frames take part: one holds the focus for a control that is gone, and Tab goes on
+    // from it to its content.
+    QList<QWidget*> orden{this};
+    QList<QWidget*> todos;
+    enOrdenDePantalla(*desplazable_->widget(), todos);
+    for (QWidget* w : todos)
+        if (qobject_cast<TarjetaSeccion*>(w) || ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()))
+            orden << w;
+    // Qt leaves a widget without a focus policy out of the chain's order: for the moment it has one.
+    QList<QWidget*> sinFoco;
+    for (QWidget* w : orden)
+        if (w->focusPolicy() == Qt::NoFocus) {
+            sinFoco << w;
+            w->setFocusPolicy(Qt::ClickFocus);
+        }
+    for (qsizetype i = 1; i < orden.size(); ++i)
+        QWidget::setTabOrder(orden[i - 1], orden[i]);
+    for (QWidget* w : sinFoco)
+        w->setFocusPolicy(Qt::NoFocus);
 }
 
 }  // namespace quelva

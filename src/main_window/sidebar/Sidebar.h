@@ -56,6 +56,8 @@ private:
     // Never narrower than what the cards need: the column does not scroll sideways.
     void ajustarAnchoMinimo();
     void desplazarHasta(const QWidget& marco);
+    // The Tab order of the column: the order of the screen, top to bottom.
+    void ordenarTabulacion();
     struct Tarjeta;
     // One turn's part of a long card's building and styling; the last one shows it.
     void prepararPorPartes(std::size_t tarjeta);

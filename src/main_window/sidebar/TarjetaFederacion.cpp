@@ -35,6 +35,14 @@ QToolButton* botonSimbolo(const QString& simbolo, const QColor& color, int lado,
     return b;
 }
 
+// An eye shows only a symbol: a screen reader says what pressing it does, and to what.
+void nombrarOjo(QToolButton& ojo, bool visible, const QString& que)
+{
+    const QString nombre = (visible ? QStringLiteral("Ocultar ") : QStringLiteral("Mostrar ")) + que;
+    ojo.setAccessibleName(nombre);
+    ojo.setToolTip(nombre);
+}
+
 QString colorCss(const QColor& c)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -131,6 +139,7 @@ QWidget* TarjetaFederacion::bloqueEspecialidad(const QString& key, const Especia
 
     auto* ojo = botonSimbolo(simboloOjo, colorOjo, 15, cabecera);
     ojo->setObjectName(QStringLiteral("ojoEspecialidad"));
+    nombrarOjo(*ojo, esp.isVisible, esp.nombre);
     ojo->setEnabled(vinculado);
     connect(ojo, &QToolButton::clicked, &vista_, [v = &vista_, key] { v->alternarVisibilidadEspecialidad(key); });
     fila->addWidget(ojo);
@@ -190,6 +199,7 @@ QWidget* TarjetaFederacion::filaModelo(const QString& key, const ModeloVinculado
     auto* ojo = botonSimbolo(modelo.isVisible ? QStringLiteral("eye") : QStringLiteral("eye.slash"),
                              modelo.isVisible ? kPrimario : kSecundario, 13, fila);
     ojo->setObjectName(QStringLiteral("ojoModelo"));
+    nombrarOjo(*ojo, modelo.isVisible, modelo.nombre);
     connect(ojo, &QToolButton::clicked, &vista_,
             [v = &vista_, key, id = modelo.id] { v->alternarVisibilidadModelo(key, id); });
     h->addWidget(ojo);
@@ -208,6 +218,8 @@ QWidget* TarjetaFederacion::filaModelo(const QString& key, const ModeloVinculado
     auto* quitar = botonSimbolo(QStringLiteral("minus.circle"), platform::systemColor(SystemColor::red), 13, fila);
     quitar->setObjectName(QStringLiteral("botonEliminarModelo"));
     quitar->setToolTip(QStringLiteral("Eliminar modelo vinculado"));
+    quitar->setAccessibleName(QStringLiteral("Eliminar modelo"));
+    quitar->setAccessibleDescription(modelo.nombre);
     connect(quitar, &QToolButton::clicked, &vista_, [v = &vista_, key, modelo] { v->pedirEliminarModelo(key, modelo); });
     h->addWidget(quitar);
     return fila;

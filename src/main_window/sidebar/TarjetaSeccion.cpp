@@ -4,6 +4,7 @@
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +46,8 @@ TarjetaSeccion::TarjetaSeccion(const std::optional<QString>& titulo, QWidget* co
     envoltura_->addWidget(contenido_);
     col->addLayout(envoltura_);
     setStyleSheet(QStringLiteral("color: white;"));
+    // Said when the card holds the focus for a control that is gone.
+    setAccessibleName(titulo_.value_or(QString()));
 }
 
 namespace {
@@ -65,6 +68,17 @@ QWidget* homologo(QWidget* viejo, QWidget* nuevo, QWidget* foco)
     return ahora[i];
 }
 
+// The widget of `contenido` that took the place of the control named `lugar`.
+QWidget* relevo(QWidget& contenido, const QString& lugar)
+{
+    if (lugar.isEmpty())
+        return nullptr;
+    for (QWidget* w : contenido.findChildren<QWidget*>())
+        if (w->property(TarjetaSeccion::kRelevoDe).toString() == lugar && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
 }  // namespace
 
 void TarjetaSeccion::cambiarContenido(QWidget* contenido)
@@ -74,14 +88,25 @@ void TarjetaSeccion::cambiarContenido(QWidget* contenido)
     contenido_->setParent(this);
     delete envoltura_->replaceWidget(viejo, contenido_);
     contenido_->show();
-    // Focus in the old content moves to its counterpart (on a painted row, to the same row), else
-    // stays with the card. Left to the window, it would go on to the next control of the column,
-    // which scrolls there.
-    if (QWidget* foco = window()->focusWidget(); foco && (foco == viejo || viejo->isAncestorOf(foco))) {
+    // Focus in the old content moves to its counterpart (on a painted row, to the same row) or to
+    // what took its place, else stays with the card until something does. Left to the window, it
+    // would go on to the next control of the column, which scrolls there.
+    QWidget* foco = window()->focusWidget();
+    if (foco && (foco == viejo || viejo->isAncestorOf(foco))) {
         QWidget* destino = platform::carryItemFocus(*foco, *contenido_);
         if (!destino)
             destino = homologo(viejo, contenido_, foco);
-        (destino ? destino : this)->setFocus(Qt::OtherFocusReason);
+        if (!destino)
+            destino = relevo(*contenido_, foco->objectName());
+        if (destino) {
+            destino->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+            lugar_ = foco->objectName();
+        }
+    } else if (foco == this) {
+        if (QWidget* destino = relevo(*contenido_, lugar_))
+            destino->setFocus(Qt::OtherFocusReason);
     }
     viejo->hide();
     viejo->setParent(nullptr);
@@ -95,8 +120,30 @@ void TarjetaSeccion::paintEvent(QPaintEvent*)
     QPainterPath forma;
     forma.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
     p.fillPath(forma, QColor::fromRgbF(0.28f, 0.28f, 0.28f, 0.85f));
+    if (hasFocus()) {
+        // Holding the focus for a control that is gone.
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight).lighter(150), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+        return;
+    }
     p.setPen(QPen(QColor(255, 255, 255, int(0.07 * 255)), 0.5));
     p.drawPath(forma);
+}
+
+void TarjetaSeccion::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TarjetaSeccion::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // The user took the keyboard elsewhere: what comes later takes nobody's place. Not when
+    // another window or a menu took it for a while.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        lugar_.clear();
+    update();
 }
 
 CabeceraMarca::CabeceraMarca(QWidget* parent) : QWidget(parent)
