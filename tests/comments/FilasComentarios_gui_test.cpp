@@ -387,6 +387,49 @@ std::optional<Foco> focoEnFilas(ContentView& v)
 
 }  // namespace
 
+TEST(FilasComentarios, EveryRowShowsItsWholeDateWhereverTheRowHasRoom)
+{
+    // Dates whose advances end in different fractions of a pixel, as the user's dates do.
+    std::vector<ComentarioMarkup> lista;
+    for (const QDateTime& fecha : {QDateTime(QDate(2026, 12, 12), QTime(5, 41)), QDateTime(QDate(2025, 3, 1), QTime(9, 30)),
+                                   QDateTime(QDate(2024, 11, 28), QTime(17, 8)), QDateTime(QDate(2027, 1, 7), QTime(23, 59)),
+                                   QDateTime(QDate(2025, 10, 10), QTime(11, 11))}) {
+        lista.push_back(comentario(QStringLiteral("MRK-%1").arg(lista.size() + 1), QStringLiteral("Junta abierta")));
+        lista.back().fecha = fecha;
+    }
+    // As they are painted: cut with "…" only when wider than their room.
+    const auto fechasCortadas = [](const FilasComentarios& filas) {
+        const QFontMetrics m(filas.fuente(Parte::fecha));
+        QStringList cortadas;
+        for (int fila = 0; fila < filas.cantidad(); ++fila) {
+            const QString fecha = filas.texto(fila, Parte::fecha);
+            if (m.elidedText(fecha, Qt::ElideRight, filas.rectParte(fila, Parte::fecha).width()) != fecha)
+                cortadas << fecha;
+        }
+        return cortadas.join(QStringLiteral(" | ")).toStdString();
+    };
+
+    {
+        SCOPED_TRACE("the main window at its default size");
+        ContentView v;
+        v.resize(1440, 900);
+        v.markup.comentarios = lista;
+        v.show();
+        v.refrescar();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+        FilasComentarios* filas = nullptr;
+        ESPERAR_QUE((filas = filasVisibles(v)) != nullptr && filas->cantidad() == int(lista.size()));
+        testsupport::entregarEventos();
+        EXPECT_EQ(fechasCortadas(*filas), "");
+    }
+    for (int ancho : {220, 260, 320, 480, 900}) {
+        SCOPED_TRACE(ancho);
+        Banco b(lista, ancho);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.ventana));
+        EXPECT_EQ(fechasCortadas(*b.filas), "");
+    }
+}
+
 TEST(FilasComentarios, TheFocusComesBackToTheButtonUsedOnceTheSheetOrTheAlertCloses)
 {
     ContentView v;
