@@ -2,7 +2,7 @@
 // pictures, with the file's size against the sum of its JPEGs; saving one comment over a
 // 1440 × 900 view; and a description of 200,000 or 4,000,000 characters among 175 comments: the
 // sidebar rows built, laid out at three widths and painted, with the help over it, and its detail
-// sheet opened and drawn.
+// sheet opened and drawn, then its description scrolled to the middle and the end.
 
 #include "comments/ControladorComentarios.h"
 #include "comments/ReportePDFComentarios.h"
@@ -10,9 +10,11 @@
 #include "comments/ui/HojaDetalleComentario.h"
 #include "comments/ui/MarkupCanvas.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -134,10 +136,39 @@ void BM_HojaConDescripcionLarga(benchmark::State& state)
     }
 }
 
+// The sheet open, its description scrolled to the middle and to the end, drawn at each.
+void BM_HojaDesplazadaConDescripcionLarga(benchmark::State& state)
+{
+    ComentarioMarkup c;
+    c.tag = QStringLiteral("MRK-001");
+    c.descripcion = descripcionLarga(state.range(0));
+    HojaDetalleComentario hoja(c);
+    hoja.show();
+    QApplication::processEvents();
+    auto* texto = hoja.findChild<QAbstractScrollArea*>(QStringLiteral("descripcion"));
+    if (!texto) {
+        state.SkipWithError("no description view");
+        return;
+    }
+    QScrollBar* barra = texto->verticalScrollBar();
+    for (auto _ : state) {
+        for (int valor : {barra->maximum() / 2, barra->maximum(), 0}) {
+            barra->setValue(valor);
+            QApplication::processEvents();
+            benchmark::DoNotOptimize(texto->viewport()->grab());
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_FilasConDescripcionLarga)->Arg(200'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HojaConDescripcionLarga)->Arg(200'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HojaDesplazadaConDescripcionLarga)
+    ->Arg(200'000)
+    ->Arg(4'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PDF200Comentarios)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GuardarComentario)->Unit(benchmark::kMillisecond)->UseRealTime();
 

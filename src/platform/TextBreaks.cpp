@@ -1,7 +1,5 @@
 #include "platform/TextBreaks.h"
 
-#include <algorithm>
-
 namespace platform {
 
 QString breakableAnywhere(const QString& text, int longRun)
@@ -29,37 +27,6 @@ QString breakableAnywhere(const QString& text, int longRun)
             }
         }
         start = end;
-    }
-    return out;
-}
-
-QString paragraphsOfAtMost(const QString& text, qsizetype longest)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / std::max<qsizetype>(1, longest) + 1);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        // One paragraph, [start, end), in pieces.
-        while (end - start > longest) {
-            qsizetype cut = start + longest;
-            if (cut - 1 > start && text[cut - 1].isHighSurrogate())
-                --cut;
-            for (qsizetype i = cut - 1; i > start; --i)
-                if (text[i].isSpace()) {
-                    cut = i + 1;
-                    break;
-                }
-            out += QStringView(text).mid(start, cut - start);
-            out += QLatin1Char('\n');
-            start = cut;
-        }
-        out += QStringView(text).mid(start, end - start);
-        if (end < text.size())
-            out += QLatin1Char('\n');
-        start = end + 1;
     }
     return out;
 }

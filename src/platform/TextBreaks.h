@@ -10,9 +10,4 @@ namespace platform {
 // spaces only. For shown texts, not for texts the user copies.
 QString breakableAnywhere(const QString& text, int longRun = 20);
 
-// The text with every paragraph longer than `longest` characters cut into paragraphs of at most
-// that many, each at its last space when it has one. A text view lays out a paragraph whole
-// before it shows any of it: this keeps the work of a huge one to the part in view.
-QString paragraphsOfAtMost(const QString& text, qsizetype longest);
-
 }  // namespace platform

@@ -3,15 +3,17 @@
 
 #include "comments/ControladorComentarios.h"
 #include "comments/ui/FilasComentarios.h"
+#include "comments/ui/HojaDetalleComentario.h"
+#include "comments/ui/TextoLargo.h"
 #include "main_window/ContentView.h"
 #include "support/Activar.h"
 #include "support/Esperar.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -387,6 +389,49 @@ std::optional<Foco> focoEnFilas(ContentView& v)
 
 }  // namespace
 
+TEST(FilasComentarios, EveryRowShowsItsWholeDateWhereverTheRowHasRoom)
+{
+    // Dates whose advances end in different fractions of a pixel, as the user's dates do.
+    std::vector<ComentarioMarkup> lista;
+    for (const QDateTime& fecha : {QDateTime(QDate(2026, 12, 12), QTime(5, 41)), QDateTime(QDate(2025, 3, 1), QTime(9, 30)),
+                                   QDateTime(QDate(2024, 11, 28), QTime(17, 8)), QDateTime(QDate(2027, 1, 7), QTime(23, 59)),
+                                   QDateTime(QDate(2025, 10, 10), QTime(11, 11))}) {
+        lista.push_back(comentario(QStringLiteral("MRK-%1").arg(lista.size() + 1), QStringLiteral("Junta abierta")));
+        lista.back().fecha = fecha;
+    }
+    // As they are painted: cut with "…" only when wider than their room.
+    const auto fechasCortadas = [](const FilasComentarios& filas) {
+        const QFontMetrics m(filas.fuente(Parte::fecha));
+        QStringList cortadas;
+        for (int fila = 0; fila < filas.cantidad(); ++fila) {
+            const QString fecha = filas.texto(fila, Parte::fecha);
+            if (m.elidedText(fecha, Qt::ElideRight, filas.rectParte(fila, Parte::fecha).width()) != fecha)
+                cortadas << fecha;
+        }
+        return cortadas.join(QStringLiteral(" | ")).toStdString();
+    };
+
+    {
+        SCOPED_TRACE("the main window at its default size");
+        ContentView v;
+        v.resize(1440, 900);
+        v.markup.comentarios = lista;
+        v.show();
+        v.refrescar();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+        FilasComentarios* filas = nullptr;
+        ESPERAR_QUE((filas = filasVisibles(v)) != nullptr && filas->cantidad() == int(lista.size()));
+        testsupport::entregarEventos();
+        EXPECT_EQ(fechasCortadas(*filas), "");
+    }
+    for (int ancho : {220, 260, 320, 480, 900}) {
+        SCOPED_TRACE(ancho);
+        Banco b(lista, ancho);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.ventana));
+        EXPECT_EQ(fechasCortadas(*b.filas), "");
+    }
+}
+
 TEST(FilasComentarios, TheFocusComesBackToTheButtonUsedOnceTheSheetOrTheAlertCloses)
 {
     ContentView v;
@@ -454,43 +499,90 @@ TEST(FilasComentarios, TheFocusComesBackToTheButtonUsedOnceTheSheetOrTheAlertClo
     }
 }
 
-TEST(FilasComentarios, TheDetailSheetScrollsAHugeDescriptionWholeUnderTheTag)
+namespace {
+
+QString repetido(const QString& trozo, qsizetype largo)
 {
+    QString t;
+    t.reserve(largo + trozo.size());
+    while (t.size() < largo)
+        t += trozo;
+    return t;
+}
+
+}  // namespace
+
+TEST(FilasComentarios, TheDetailSheetShowsAndCopiesTheDescriptionExactlyAsItIs)
+{
+    const QString frases = QStringLiteral("El encuentro entre el muro de fachada y la losa del tercer piso deja una "
+                                          "junta abierta; hay que sellarla. ¿Quién lo revisa? ");
     const struct {
         const char* caso;
         QString descripcion;
         bool desplaza;
-    } casos[] = {{"short", QStringLiteral("Junta abierta"), false}, {"huge", descripcionEnorme(), true}};
+    } casos[] = {
+        {"short", QStringLiteral("Junta abierta"), false},
+        {"one long paragraph without spaces", repetido(QStringLiteral("3Kz0f8sVj1$OM2x9Qe7rTté"), 30'000), true},
+        {"one long paragraph of sentences", repetido(frases, 60'000), true},
+        {"several paragraphs, empty ones and a long one",
+         QStringLiteral("\nPrimera línea\n\nTras una vacía\n") + repetido(frases, 20'000) + QStringLiteral("\nfin\n"),
+         true},
+        {"four million characters", descripcionEnorme(), true},
+    };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ContentView v;
-        v.resize(1200, 800);
-        v.markup.comentarios = {comentario("MRK-001", c.descripcion)};
-        v.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
-        v.controladorComentarios().verDetalle(v.markup.comentarios[0]);
-        QDialog* hoja = nullptr;
-        ESPERAR_QUE((hoja = v.controladorComentarios().hojaDetalle()) && hoja->isVisible());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(hoja));
+        ComentarioMarkup comentarioLargo = comentario("MRK-001", c.descripcion);
+        HojaDetalleComentario hoja(comentarioLargo);
+        hoja.resize(900, 600);
+        hoja.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&hoja, testsupport::kLimiteCuelgue));
         testsupport::entregarEventos();
 
-        auto* texto = hoja->findChild<QPlainTextEdit*>("descripcion");
+        // Whatever view shows it: the text it gives assistive tools and what it copies.
+        auto* texto = hoja.findChild<QAbstractScrollArea*>("descripcion");
         ASSERT_TRUE(texto && texto->isVisible());
-        // Whole: only the breaks the view needs were added.
-        EXPECT_EQ(texto->toPlainText().remove(QLatin1Char('\n')), c.descripcion);
-        EXPECT_TRUE(texto->isReadOnly());
-        // Below the tag and above the author, inside the sheet; a long one scrolls.
+        QAccessibleInterface* accesible = QAccessible::queryAccessibleInterface(texto);
+        ASSERT_TRUE(accesible && accesible->textInterface());
+        EXPECT_TRUE(accesible->textInterface()->text(0, accesible->textInterface()->characterCount()) == c.descripcion);
+        // Below the tag, inside the sheet; a long one scrolls.
         QWidget* tag = nullptr;
-        for (QLabel* l : hoja->findChildren<QLabel*>())
+        for (QLabel* l : hoja.findChildren<QLabel*>())
             if (l->text() == "MRK-001")
                 tag = l;
         ASSERT_TRUE(tag);
-        const QRect rTag(tag->mapTo(hoja, QPoint(0, 0)), tag->size());
-        const QRect rTexto(texto->mapTo(hoja, QPoint(0, 0)), texto->size());
+        const QRect rTag(tag->mapTo(&hoja, QPoint(0, 0)), tag->size());
+        const QRect rTexto(texto->mapTo(&hoja, QPoint(0, 0)), texto->size());
         EXPECT_LE(rTag.bottom(), rTexto.top());
-        EXPECT_TRUE(hoja->rect().contains(rTexto));
-        EXPECT_EQ(texto->verticalScrollBar()->maximum() > 0, c.desplaza);
-        hoja->reject();
-        ESPERAR_QUE(v.controladorComentarios().hojaDetalle() == nullptr);
+        EXPECT_TRUE(hoja.rect().contains(rTexto));
+        QScrollBar* barra = texto->verticalScrollBar();
+        EXPECT_EQ(barra->maximum() > 0, c.desplaza);
+
+        // Select all and copy: the description, not a character more or less.
+        QApplication::clipboard()->clear();
+        QTest::keyClick(texto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(texto, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(QApplication::clipboard()->text() == c.descripcion);
+
+        // Dragged over all that is in view, halfway down and at the end: the text as it is there.
+        for (int valor : {barra->maximum() / 2, barra->maximum()}) {
+            barra->setValue(valor);
+            testsupport::entregarEventos();
+            QWidget* vista = texto->viewport();
+            const QPoint fin(vista->width() - 2, vista->height() - 2);
+            QTest::mousePress(vista, Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseMove(vista, QPoint(vista->width() / 2, vista->height() / 2));
+            QTest::mouseMove(vista, fin);
+            QTest::mouseRelease(vista, Qt::LeftButton, {}, fin);
+            QTest::keyClick(texto, Qt::Key_C, Qt::ControlModifier);
+            const QString elegido = QApplication::clipboard()->text();
+            EXPECT_GT(elegido.size(), 5);
+            EXPECT_GE(c.descripcion.indexOf(elegido), 0);
+            EXPECT_FALSE(hoja.grab().isNull());
+            // Only what is in view is laid out, however long the text.
+            auto* largo = qobject_cast<TextoLargo*>(texto);
+            ASSERT_TRUE(largo);
+            EXPECT_LE(largo->caracteresDispuestos(), 60'000);
+        }
+        hoja.reject();
     }
 }

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace quelva;
@@ -159,9 +160,12 @@ std::vector<testsupport::TextoCortado> cortadosEnFilasComentarios(QWidget& raiz)
             continue;
         for (int i = 0; i < filas->cantidad(); ++i)
             for (Parte parte : {Parte::tag, Parte::autor, Parte::fecha}) {
-                const int necesario = QFontMetrics(filas->fuente(parte)).horizontalAdvance(filas->texto(i, parte));
+                // As the rows paint it: cut with "…" when its fractional advance passes the room.
+                const QFontMetrics m(filas->fuente(parte));
+                const QString texto = filas->texto(i, parte);
+                const int necesario = int(std::ceil(QFontMetricsF(filas->fuente(parte)).horizontalAdvance(texto)));
                 const int ancho = filas->rectParte(i, parte).width();
-                if (necesario > ancho)
+                if (m.elidedText(texto, Qt::ElideRight, ancho) != texto)
                     salida.push_back({QStringLiteral("filasComentarios/%1").arg(i), filas->texto(i, parte),
                                       QStringLiteral("necesita %1 px de ancho, tiene %2").arg(necesario).arg(ancho)});
             }
@@ -318,8 +322,8 @@ TEST(TextosCompletos, ALongWordInACommentKeepsTheSidebarItsWidthItsButtonsAndRea
     // Author and date whole, in the secondary colour, readable on the dark card (WCAG AA).
     for (Parte meta : {Parte::autor, Parte::fecha}) {
         const QRect zona = filas->rectParte(0, meta);
-        EXPECT_LE(QFontMetrics(filas->fuente(meta)).horizontalAdvance(filas->texto(0, meta)), zona.width())
-            << filas->texto(0, meta).toStdString();
+        EXPECT_EQ(QFontMetrics(filas->fuente(meta)).elidedText(filas->texto(0, meta), Qt::ElideRight, zona.width()),
+                  filas->texto(0, meta));
         EXPECT_GE(testsupport::contrasteTexto(*filas, zona), 4.5) << filas->texto(0, meta).toStdString();
     }
 

@@ -29,31 +29,3 @@ TEST(TextBreaks, OnlyLongRunsWithoutSpacesBreakAnywhere)
         EXPECT_EQ(QString(platform::breakableAnywhere(c.texto)).remove(z), c.texto);
     }
 }
-
-TEST(TextBreaks, LongParagraphsAreCutAtTheirLastSpaceWithinTheLimit)
-{
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x94\xB5");
-    const struct {
-        const char* caso;
-        QString texto;
-        QString esperado;
-    } casos[] = {
-        {"empty", QString(), QString()},
-        {"short paragraphs stay", QStringLiteral("uno dos\ntres\n"), QStringLiteral("uno dos\ntres\n")},
-        {"at the limit", QStringLiteral("abcd efgh\nxy"), QStringLiteral("abcd efgh\nxy")},
-        {"cut after the last space", QStringLiteral("abc de fghij klm"), QStringLiteral("abc de \nfghij klm")},
-        {"no space: cut at the limit", QStringLiteral("abcdefghijklmnopqrstu"),
-         QStringLiteral("abcdefghi\njklmnopqr\nstu")},
-        {"each paragraph on its own", QStringLiteral("abcdefghijk\nab cdefghijkl"),
-         QStringLiteral("abcdefghi\njk\nab \ncdefghijk\nl")},
-        {"a pair stays whole", QStringLiteral("abcdefgh") + emoji + QStringLiteral("ij"),
-         QStringLiteral("abcdefgh\n") + emoji + QStringLiteral("ij")},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        const QString partido = platform::paragraphsOfAtMost(c.texto, 9);
-        EXPECT_EQ(partido, c.esperado);
-        for (const QString& parrafo : partido.split(QLatin1Char('\n')))
-            EXPECT_LE(parrafo.size(), 9);
-    }
-}

@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace quelva {
@@ -62,6 +63,13 @@ QString prefijo(const QString& texto, qsizetype n)
     if (n > 0 && texto[n - 1].isHighSurrogate())
         --n;
     return texto.left(n);
+}
+
+// The room a text takes whole, in the widget's pixels: its advance is fractional, and a box only
+// as wide as the rounded advance gets the text cut with "…" when the advance rounds down.
+int anchoEntero(const QFont& fuente, const QString& texto)
+{
+    return int(std::ceil(QFontMetricsF(fuente).horizontalAdvance(texto)));
 }
 
 QString acotada(const QString& texto)
@@ -247,8 +255,7 @@ QRect FilasComentarios::rectParte(int fila, Parte parte) const
     const int xAutor = r.left() + kMargenX + kIconoPersona + kEspacio;
     // The date whole while the author keeps a few letters; narrower, both are cut.
     const int libre = std::max(0, r.right() + 1 - kMargenX - xAutor - kEspacio);
-    const int anchoFecha = std::min(QFontMetrics(fuente(Parte::fecha)).horizontalAdvance(f.fecha),
-                                    std::max(libre / 2, libre - kMinimoAutor));
+    const int anchoFecha = std::min(anchoEntero(fuente(Parte::fecha), f.fecha), std::max(libre / 2, libre - kMinimoAutor));
     const QRect fecha(r.right() + 1 - kMargenX - anchoFecha, ultima, anchoFecha, h3);
     switch (parte) {
     case Parte::tag: return QRect(r.left() + kMargenX, primera, std::max(0, ver.left() - kEspacio - kMargenX), h1);
@@ -314,7 +321,7 @@ QString FilasComentarios::ayudaEn(QPoint p) const
         // A tag, an author or a date too long for the row shows cut; the help gives it whole.
         for (Parte parte : {Parte::tag, Parte::autor, Parte::fecha}) {
             const QRect zona = rectParte(fila, parte);
-            if (zona.contains(p) && QFontMetrics(fuente(parte)).horizontalAdvance(texto(fila, parte)) > zona.width())
+            if (zona.contains(p) && anchoEntero(fuente(parte), texto(fila, parte)) > zona.width())
                 return texto(fila, parte);
         }
         return {};
