@@ -21,7 +21,7 @@
 //   informe_miniaturas_ms  until the thumbnails are published;
 //   segundo_*              the same for the second report;
 //   comparar_pausa_ms, comparar_fuera_gl_ms: from "Comparar versiones" to the first click;
-//   carga_pausa_ms         longest pause while the two versions convert and land in their slots.
+//   carga_pausa_ms, carga_fuera_gl_ms: while the two versions convert and land in their slots.
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
@@ -263,7 +263,7 @@ void BM_InformeCambiosVentana(benchmark::State& state)
             state.SkipWithError("a slot is empty");
             return;
         }
-        const double cargaPausa = sellos.pausas(carga, sellos.ahora()).ms;
+        const Sellos::Pausa cargada = sellos.pausas(carga, sellos.ahora());
         bench::esperar([] { return false; }, 1000);
 
         // "Comparar versiones", and the user waits for the camera to come to rest on the result.
@@ -290,7 +290,8 @@ void BM_InformeCambiosVentana(benchmark::State& state)
         }
         state.SetIterationTime(primero->listoMs / 1000);
         state.counters["elementos"] = double(vista.comparacion.resultadoTRELM->elementos.size());
-        state.counters["carga_pausa_ms"] = cargaPausa;
+        state.counters["carga_pausa_ms"] = cargada.ms;
+        state.counters["carga_fuera_gl_ms"] = cargada.fueraGlMs;
         state.counters["comparar_pausa_ms"] = comparada.ms;
         state.counters["comparar_fuera_gl_ms"] = comparada.fueraGlMs;
         for (const auto& [prefijo, r] : {std::pair{std::string("informe_"), *primero},
