@@ -16,12 +16,14 @@
 //   informe_pausa_ms       longest pause from the first report's click until it is done;
 //   informe_pausa_desde_ms when that pause began, after the click;
 //   informe_pausa_gl_ms    how much of that pause the 3D view's paintGL took;
+//   informe_pausa_cpu_ms   the processor time the GUI thread had in that pause (far below it: the
+//                          thread waited, for the GPU or for a processor; -1 at the stretch's ends);
 //   informe_fuera_gl_ms    the longest pause in that stretch once paintGL's time is taken out;
 //   informe_listo_ms       from the click until done; informe_respuesta_ms, until the page painted;
 //   informe_miniaturas_ms  until the thumbnails are published;
 //   segundo_*              the same for the second report;
-//   comparar_pausa_ms, comparar_fuera_gl_ms: from "Comparar versiones" to the first click;
-//   carga_pausa_ms, carga_fuera_gl_ms: while the two versions convert and land in their slots.
+//   comparar_*             from "Comparar versiones" to the first click;
+//   carga_*                while the two versions convert and land in their slots.
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
@@ -47,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -98,7 +101,7 @@ public:
     {
         timer_.setInterval(5);
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { sellos_.push_back(ahora()); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { sellos_.push_back({ahora(), cpuHilo()}); });
         QObject::connect(&vista_, &render::SceneView::frameRendered, &timer_, [this] {
             const render::FrameStats* s = vista_.lastFrameStats();
             fotogramas_.push_back({ahora(), qint64(vista_.lastFrameSeconds() * 1e9), !vista_.isMoving(),
@@ -112,28 +115,33 @@ public:
 
     struct Pausa {
         double ms = 0, desdeMs = 0, glMs = 0;  // length, start after `desde`, paintGL within it
+        double cpuMs = -1;                     // processor time the GUI thread had in it, when known
         double fueraGlMs = 0;                  // the longest gap of the stretch without paintGL
     };
     // Gaps between stamps within [desde, hasta], the ends counting as stamps.
     Pausa pausas(qint64 desde, qint64 hasta) const
     {
         Pausa p;
+        const Sello* anterior = nullptr;
         qint64 ultimo = desde;
-        auto hueco = [&](qint64 fin) {
+        auto hueco = [&](qint64 fin, const Sello* sello) {
             const qint64 gl = enPaintGL(ultimo, fin);
-            if (double(fin - ultimo) / 1e6 > p.ms)
-                p = {double(fin - ultimo) / 1e6, double(ultimo - desde) / 1e6, double(gl) / 1e6, p.fueraGlMs};
+            if (double(fin - ultimo) / 1e6 > p.ms) {
+                const double cpu = anterior && sello ? double(sello->cpu - anterior->cpu) / 1e6 : -1;
+                p = {double(fin - ultimo) / 1e6, double(ultimo - desde) / 1e6, double(gl) / 1e6, cpu, p.fueraGlMs};
+            }
             p.fueraGlMs = std::max(p.fueraGlMs, double(fin - ultimo - gl) / 1e6);
             ultimo = fin;
+            anterior = sello;
         };
-        for (qint64 s : sellos_) {
-            if (s <= desde)
+        for (const Sello& s : sellos_) {
+            if (s.t <= desde)
                 continue;
-            if (s > hasta)
+            if (s.t > hasta)
                 break;
-            hueco(s);
+            hueco(s.t, &s);
         }
-        hueco(hasta);
+        hueco(hasta, nullptr);
         return p;
     }
 
@@ -148,10 +156,20 @@ private:
         return t;
     }
 
+    struct Sello {
+        qint64 t, cpu;  // ns
+    };
+    static qint64 cpuHilo()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
     render::SceneView& vista_;
     QTimer timer_;
     QElapsedTimer reloj_;
-    std::vector<qint64> sellos_;
+    std::vector<Sello> sellos_;
     std::vector<Fotograma> fotogramas_;
 };
 
@@ -292,13 +310,16 @@ void BM_InformeCambiosVentana(benchmark::State& state)
         state.counters["elementos"] = double(vista.comparacion.resultadoTRELM->elementos.size());
         state.counters["carga_pausa_ms"] = cargada.ms;
         state.counters["carga_fuera_gl_ms"] = cargada.fueraGlMs;
+        state.counters["carga_pausa_cpu_ms"] = cargada.cpuMs;
         state.counters["comparar_pausa_ms"] = comparada.ms;
         state.counters["comparar_fuera_gl_ms"] = comparada.fueraGlMs;
+        state.counters["comparar_pausa_cpu_ms"] = comparada.cpuMs;
         for (const auto& [prefijo, r] : {std::pair{std::string("informe_"), *primero},
                                          std::pair{std::string("segundo_"), *segundo}}) {
             state.counters[prefijo + "pausa_ms"] = r.pausa.ms;
             state.counters[prefijo + "pausa_desde_ms"] = r.pausa.desdeMs;
             state.counters[prefijo + "pausa_gl_ms"] = r.pausa.glMs;
+            state.counters[prefijo + "pausa_cpu_ms"] = r.pausa.cpuMs;
             state.counters[prefijo + "fuera_gl_ms"] = r.pausa.fueraGlMs;
             state.counters[prefijo + "listo_ms"] = r.listoMs;
             state.counters[prefijo + "respuesta_ms"] = r.respuestaMs;
