@@ -35,7 +35,8 @@ std::optional<QString> rutaMotor()
     return platform::Resources::path(QStringLiteral("IfcConvert"), QString());
 }
 
-// Removing the OBJ of a large model takes the file system a while: off the GUI thread.
+// Removing the OBJ of a large model takes the file system a while: off the GUI thread. Once the
+// application object is gone (results dropped as it quits), at once: the pool may be going too.
 void quitarArchivoDeTrabajo(const QString& ruta)
 {
     if (QCoreApplication::instance())
