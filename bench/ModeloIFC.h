@@ -5,17 +5,29 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
 
 namespace bench {
 
+// What one version of a building does with the product of a given ordinal (counted over every
+// product the grid places, whether written or not): leave it out, or move it along X.
+struct ProductoVersion {
+    bool incluido = true;
+    double dx = 0;  // millimetres
+};
+using VersionIFC = std::function<ProductoVersion(std::size_t ordinal)>;
+
 // Writes a building of `plantas` storeys on a grid of nx x ny bays: per storey a column at
 // every node, a beam on every edge (two mapped representations shared by all beams), a
 // wall with a window opening on every edge along X, and a slab per bay. With `recortados` the
-// walls' tops slope: each wall is its extrusion clipped by one shared half-space.
-inline std::size_t generarModeloIFC(const std::filesystem::path& ruta, int plantas, int nx, int ny, bool recortados = false)
+// walls' tops slope: each wall is its extrusion clipped by one shared half-space. With `version`
+// a product's GlobalId follows its ordinal, so that versions written with other choices share
+// the GlobalIds of the products they share.
+inline std::size_t generarModeloIFC(const std::filesystem::path& ruta, int plantas, int nx, int ny,
+                                    bool recortados = false, const VersionIFC& version = {})
 {
     std::ofstream f(ruta);
     int id = 100;
@@ -64,6 +76,7 @@ inline std::size_t generarModeloIFC(const std::filesystem::path& ruta, int plant
          // the walls' clipping half-space: the top falls from 2.6 m to 2.0 m along the wall
          "#67=IFCHALFSPACESOLID(#68,.F.);\n#68=IFCPLANE(#69);\n#69=IFCAXIS2PLACEMENT3D(#70,#71,#72);\n"
          "#70=IFCCARTESIANPOINT((0.,0.,2600.));\n#71=IFCDIRECTION((0.1,0.,1.));\n#72=IFCDIRECTION((1.,0.,-0.1));\n";
+    std::size_t ordinal = 0;
     const double bx = 6000, by = 5000, alto = 3000;
     std::ostringstream contenido;
     for (int p = 0; p < plantas; ++p) {
@@ -81,12 +94,17 @@ inline std::size_t generarModeloIFC(const std::filesystem::path& ruta, int plant
         auto elemento = [&](const std::string& tipo, const std::string& nombre, double x, double y, double z,
                             const std::string& ejes, const std::string& item, const std::string& tipoRep,
                             const std::string& extra) {
+            const ProductoVersion v = version ? version(ordinal) : ProductoVersion{};
+            const std::size_t n = ordinal++;
+            if (!v.incluido)
+                return std::make_pair(std::string(), std::string());
             const std::string e = nuevo(), col = nuevo(), eje = nuevo(), pto = nuevo(), pds = nuevo(), rep = nuevo();
-            contenido << e << "=" << tipo << "(" << guid(id) << ",$,'" << nombre << "',$,$," << col << "," << pds
-                      << ",$" << extra << ");\n"
+            // Above any line number, so that no other GlobalId meets it.
+            contenido << e << "=" << tipo << "(" << guid(version ? int(n) + (1 << 30) : id) << ",$,'" << nombre
+                      << "',$,$," << col << "," << pds << ",$" << extra << ");\n"
                       << col << "=IFCLOCALPLACEMENT(" << colPlanta << "," << eje << ");\n"
                       << eje << "=IFCAXIS2PLACEMENT3D(" << pto << ejes << ");\n"
-                      << pto << "=IFCCARTESIANPOINT((" << x << "," << y << "," << z << "));\n"
+                      << pto << "=IFCCARTESIANPOINT((" << x + v.dx << "," << y << "," << z << "));\n"
                       << pds << "=IFCPRODUCTDEFINITIONSHAPE($,$,(" << rep << "));\n"
                       << rep << "=IFCSHAPEREPRESENTATION(#20,'Body','" << tipoRep << "',(" << item << "));\n";
             contenidos += (contenidos.empty() ? "" : ",") + e;
@@ -122,17 +140,19 @@ inline std::size_t generarModeloIFC(const std::filesystem::path& ruta, int plant
                                  x, y, 0, ",$,$",
                                  recortados ? recortado(extrusion("#53", alto - 400)) : extrusion("#53", alto - 400),
                                  recortados ? "Clipping" : "SweptSolid", ",.STANDARD.");
-                    const std::string h = nuevo(), hcol = nuevo(), heje = nuevo(), hpto = nuevo(), hpds = nuevo(),
-                                      hrep = nuevo(), hsol = nuevo(), rel = nuevo();
-                    contenido << h << "=IFCOPENINGELEMENT(" << guid(id) << ",$,'Hueco',$,$," << hcol << "," << hpds
-                              << ",$,.OPENING.);\n"
-                              << hcol << "=IFCLOCALPLACEMENT(" << colMuro << "," << heje << ");\n"
-                              << heje << "=IFCAXIS2PLACEMENT3D(" << hpto << ",$,$);\n"
-                              << hpto << "=IFCCARTESIANPOINT((3000.,100.,900.));\n"
-                              << hpds << "=IFCPRODUCTDEFINITIONSHAPE($,$,(" << hrep << "));\n"
-                              << hrep << "=IFCSHAPEREPRESENTATION(#20,'Body','SweptSolid',(" << hsol << "));\n"
-                              << hsol << "=IFCEXTRUDEDAREASOLID(#54,#21,#23,1500.);\n"
-                              << rel << "=IFCRELVOIDSELEMENT(" << guid(id) << ",$,$,$," << muro << "," << h << ");\n";
+                    if (!muro.empty()) {
+                        const std::string h = nuevo(), hcol = nuevo(), heje = nuevo(), hpto = nuevo(), hpds = nuevo(),
+                                          hrep = nuevo(), hsol = nuevo(), rel = nuevo();
+                        contenido << h << "=IFCOPENINGELEMENT(" << guid(id) << ",$,'Hueco',$,$," << hcol << "," << hpds
+                                  << ",$,.OPENING.);\n"
+                                  << hcol << "=IFCLOCALPLACEMENT(" << colMuro << "," << heje << ");\n"
+                                  << heje << "=IFCAXIS2PLACEMENT3D(" << hpto << ",$,$);\n"
+                                  << hpto << "=IFCCARTESIANPOINT((3000.,100.,900.));\n"
+                                  << hpds << "=IFCPRODUCTDEFINITIONSHAPE($,$,(" << hrep << "));\n"
+                                  << hrep << "=IFCSHAPEREPRESENTATION(#20,'Body','SweptSolid',(" << hsol << "));\n"
+                                  << hsol << "=IFCEXTRUDEDAREASOLID(#54,#21,#23,1500.);\n"
+                                  << rel << "=IFCRELVOIDSELEMENT(" << guid(id) << ",$,$,$," << muro << "," << h << ");\n";
+                    }
                 }
                 if (j < ny)
                     elemento("IFCBEAM", "Viga-Y-" + std::to_string(p) + "-" + std::to_string(i) + "-" + std::to_string(j),

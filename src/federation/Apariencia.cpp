@@ -23,14 +23,6 @@ std::optional<scene::Color> colorEspecialidadSRGB(const QColor& color)
     return scene::Color{srgb.redF(), srgb.greenF(), srgb.blueF(), srgb.alphaF()};
 }
 
-void fijarTransparenciaModelo(scene::Node& nodo, const scene::Color& color)
-{
-    if (scene::Material* m = primerMaterial(nodo)) {
-        m->diffuse.contents = color;
-        m->transparency = 1.0;
-    }
-}
-
 void fijarVisibilidadModelo(scene::Node& nodo, const scene::Color& color, double opacidad,
                             const ModeloVinculado& modelo)
 {

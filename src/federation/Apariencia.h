@@ -18,7 +18,6 @@ std::optional<scene::Color> colorEspecialidadSRGB(const QColor& color);
 
 // Node steps applied to every descendant of a model's container node; nodes without a
 // geometry or without a first material are left alone.
-void fijarTransparenciaModelo(scene::Node& nodo, const scene::Color& color);
 void fijarVisibilidadModelo(scene::Node& nodo, const scene::Color& color, double opacidad,
                             const ModeloVinculado& modelo);
 void aplicarMaterialRestaurado(scene::Node& nodo, const scene::Color& color, double opacidad);

@@ -10,6 +10,7 @@
 #include "viewport/Encuadre.h"
 #include "viewport/ViewportController.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -34,11 +35,21 @@ std::optional<QString> rutaMotor()
     return platform::Resources::path(QStringLiteral("IfcConvert"), QString());
 }
 
+// Removing the OBJ of a large model takes the file system a while: off the GUI thread. Once the
+// application object is gone (results dropped as it quits), at once: the pool may be going too.
+void quitarArchivoDeTrabajo(const QString& ruta)
+{
+    if (QCoreApplication::instance())
+        platform::BackgroundQueue::post([ruta] { QFile::remove(ruta); });
+    else
+        QFile::remove(ruta);
+}
+
 // Removes a work file when the last holder lets go: a completion dropped unrun (the
 // application quitting with results still queued) must not leave its file behind.
 struct ArchivoDeTrabajo {
     QString ruta;
-    ~ArchivoDeTrabajo() { QFile::remove(ruta); }
+    ~ArchivoDeTrabajo() { quitarArchivoDeTrabajo(ruta); }
 };
 
 }  // namespace
@@ -241,14 +252,6 @@ void ControladorFederacion::cargarIFCEnSlot(const QString& archivo, const QStrin
         });
 }
 
-void ControladorFederacion::fusionarPropiedades(const QString& key, TablaPropiedadesIFC tabla)
-{
-    TablaPropiedadesIFC& destino = estado_.propiedadesIFC[key];
-    // An element of the new file replaces the old entry as a whole.
-    for (auto& [nombre, propiedades] : tabla)
-        destino[nombre] = std::move(propiedades);
-}
-
 const scene::NodePtr& ControladorFederacion::raizEspecialidad(const QString& key)
 {
     EspecialidadBIM& esp = estado_.especialidades.at(key);
@@ -292,13 +295,13 @@ void ControladorFederacion::agregarModeloAEspecialidad(ResultadoVinculo resultad
         terminarEjecucion();
         informarError(QStringLiteral("No se pudo vincular «%1»: la especialidad %2 ya no existe.")
                           .arg(nombre, key));
-        QFile::remove(resultado.rutaOBJ);
+        quitarArchivoDeTrabajo(resultado.rutaOBJ);
         emit estadoCambiado();
         return;
     }
 
-    fusionarPropiedades(key, std::move(resultado.propiedades));
-    fusionarGlobalIdsUnivocos(estado_.globalIdsIFC[key], resultado.globalIds);
+    fusionarPropiedadesIFC(estado_.propiedadesIFC[key], std::move(resultado.propiedades));
+    fusionarGlobalIdsUnivocos(estado_.globalIdsIFC[key], std::move(resultado.globalIds));
     const scene::NodePtr& raiz = raizEspecialidad(key);
 
     EspecialidadBIM& esp = estado_.especialidades.at(key);
@@ -315,13 +318,7 @@ void ControladorFederacion::agregarModeloAEspecialidad(ResultadoVinculo resultad
                                     [&](const ModeloVinculado& m) { return m.orden > modelo.orden; });
     esp.modelos.insert(lugar, modelo);
     raiz->addChild(resultado.nodo);
-
-    if (const std::optional<scene::Color> color = colorEspecialidadSRGB(esp.colorOriginal)) {
-        resultado.nodo->visitDescendants([&](scene::Node& n) {
-            fijarTransparenciaModelo(n, *color);
-            return false;
-        });
-    }
+    // The discipline's colour, opaque, on every element of the new model, with the others'.
     aplicarColores();
 
     fusionarGrillas(std::move(resultado.grillas));
@@ -335,7 +332,7 @@ void ControladorFederacion::agregarModeloAEspecialidad(ResultadoVinculo resultad
             self->servicios_.encuadrarTodo();
     });
 
-    QFile::remove(resultado.rutaOBJ);
+    quitarArchivoDeTrabajo(resultado.rutaOBJ);
     emit estadoCambiado();
 }
 
@@ -511,8 +508,8 @@ void ControladorFederacion::integrarModeloRestaurado(ResultadoRestauracion resul
         return;
     }
 
-    fusionarPropiedades(resultado.key, std::move(resultado.propiedades));
-    fusionarGlobalIdsUnivocos(estado_.globalIdsIFC[resultado.key], resultado.globalIds);
+    fusionarPropiedadesIFC(estado_.propiedadesIFC[resultado.key], std::move(resultado.propiedades));
+    fusionarGlobalIdsUnivocos(estado_.globalIdsIFC[resultado.key], std::move(resultado.globalIds));
     const scene::NodePtr& raiz = raizEspecialidad(resultado.key);
 
     EspecialidadBIM& esp = estado_.especialidades.at(resultado.key);

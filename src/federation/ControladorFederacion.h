@@ -157,7 +157,6 @@ private:
     void terminarRestauracion();
     // The next free saved place of a discipline's models.
     static int siguienteOrden(const EspecialidadBIM& esp);
-    void fusionarPropiedades(const QString& key, TablaPropiedadesIFC tabla);
 
     EstadoFederacion& estado_;
     scene::ScenePtr escena_;

@@ -32,6 +32,8 @@ inline void vaciarColas()
     platform::BackgroundQueue::waitForIdle();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // and what those results started in turn (their work files removed)
+    platform::BackgroundQueue::waitForIdle();
 }
 
 inline const char* const kVariablesConversor[] = {

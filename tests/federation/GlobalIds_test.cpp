@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace quelva;
 
 namespace {
@@ -70,6 +72,35 @@ TEST(GlobalIds, NamesSharedByDifferentElementsAreNotTiedToOne)
     const MapaGlobalIds fusionado = {{"Muro", ""}, {"Losa", "0ccccccccccccccccccccc"}, {"Viga", ""},
                                      {"Pilar", "0fffffffffffffffffffff"}};
     EXPECT_EQ(mapa, fusionado);
+}
+
+// Whichever map is the larger (a large model landing in an empty or a small discipline, or a
+// small one in a large discipline), the rule is the same.
+TEST(GlobalIds, MergeFollowsTheRuleWhicheverMapIsLarger)
+{
+    struct Caso {
+        const char* nombre;
+        MapaGlobalIds destino, nuevos, esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"into an empty map", {}, {{"Muro", "A"}, {"Losa", ""}}, {{"Muro", "A"}, {"Losa", ""}}},
+        {"an empty map", {{"Muro", "A"}}, {}, {{"Muro", "A"}}},
+        {"new map larger",
+         {{"Muro", "A"}, {"Losa", "B"}, {"Viga", ""}},
+         {{"Muro", "A"}, {"Losa", "C"}, {"Viga", "D"}, {"Pilar", "E"}, {"Puerta", ""}},
+         {{"Muro", "A"}, {"Losa", ""}, {"Viga", ""}, {"Pilar", "E"}, {"Puerta", ""}}},
+        {"new map smaller",
+         {{"Muro", "A"}, {"Losa", "C"}, {"Viga", "D"}, {"Pilar", "E"}, {"Puerta", ""}},
+         {{"Muro", "A"}, {"Losa", "B"}, {"Viga", ""}},
+         {{"Muro", "A"}, {"Losa", ""}, {"Viga", ""}, {"Pilar", "E"}, {"Puerta", ""}}},
+        {"same size, nothing shared", {{"Muro", "A"}}, {{"Losa", "B"}}, {{"Muro", "A"}, {"Losa", "B"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MapaGlobalIds mapa = c.destino;
+        fusionarGlobalIdsUnivocos(mapa, c.nuevos);
+        EXPECT_EQ(mapa, c.esperado);
+    }
 }
 
 TEST(GlobalIds, ReadsFixtureFile)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <set>
+#include <vector>
 
 using namespace quelva;
 
@@ -164,6 +165,37 @@ TEST(IfcProperties, LongNamesAreDecodedOnceHoweverManyRelationsUseThem)
     const auto& muro = resultado.at("Muro");
     EXPECT_EQ(muro.at(largo + kSep + "Corta"), "7");
     EXPECT_EQ(muro.at("Corto" + kSep + largo), "v");
+}
+
+// A second file of a discipline: its elements replace entries of the same name as a whole,
+// whichever table is the larger.
+TEST(IfcProperties, MergeReplacesWholeEntriesWhicheverTableIsLarger)
+{
+    const PropiedadesElementoIFC viejo{{"Pset_A \u203A Material", "Ladrillo"}, {"Pset_A \u203A Color", "Rojo"}};
+    const PropiedadesElementoIFC nuevo{{"Pset_B \u203A Acabado", "Pintura"}};
+    const PropiedadesElementoIFC otro{{"Pset_A \u203A Material", "Acero"}};
+    struct Caso {
+        const char* nombre;
+        TablaPropiedadesIFC destino, nuevas, esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"into an empty table", {}, {{"Muro", nuevo}}, {{"Muro", nuevo}}},
+        {"an empty table", {{"Muro", viejo}}, {}, {{"Muro", viejo}}},
+        {"new table larger",
+         {{"Muro", viejo}, {"Losa", otro}},
+         {{"Muro", nuevo}, {"Viga", otro}, {"Pilar", nuevo}},
+         {{"Muro", nuevo}, {"Losa", otro}, {"Viga", otro}, {"Pilar", nuevo}}},
+        {"new table smaller",
+         {{"Muro", viejo}, {"Losa", otro}, {"Pilar", viejo}},
+         {{"Muro", nuevo}, {"Viga", otro}},
+         {{"Muro", nuevo}, {"Losa", otro}, {"Pilar", viejo}, {"Viga", otro}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TablaPropiedadesIFC tabla = c.destino;
+        fusionarPropiedadesIFC(tabla, c.nuevas);
+        EXPECT_EQ(tabla, c.esperado);
+    }
 }
 
 TEST(IfcProperties, BadInputGivesAnEmptyTable)

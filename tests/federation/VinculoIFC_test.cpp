@@ -86,9 +86,10 @@ TEST_F(LinkRun, InsertsTheModelUnderItsDisciplineWithColourPropertiesGridAndFloo
     ASSERT_TRUE(piso);
     EXPECT_NEAR(piso->position.z, -0.01, 1e-9);
 
-    // The camera fit comes a moment later, and the OBJ is gone.
+    // The camera fit comes a moment later, and the OBJ is gone (removed in the background).
     EXPECT_EQ(encuadresAlInsertar, 0);
     EXPECT_TRUE(esperarHasta([this]() { return encuadres == 1; }));
+    platform::BackgroundQueue::waitForIdle();
     EXPECT_TRUE(archivosTemporales().isEmpty()) << archivosTemporales().join(", ").toStdString();
 }
 
@@ -165,6 +166,7 @@ TEST_F(LinkRun, KeepsTheDisciplineAndNameOfTheMomentTheFileWasChosen)
     }
     EXPECT_FALSE(estado.isProcessing);
     EXPECT_TRUE(esperarHasta([this]() { return encuadres == 2; }));
+    platform::BackgroundQueue::waitForIdle();
     EXPECT_TRUE(archivosTemporales().isEmpty());
 }
 

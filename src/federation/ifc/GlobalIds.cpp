@@ -5,6 +5,7 @@
 #include "federation/ifc/ProductTypes.h"
 
 #include <new>
+#include <utility>
 
 namespace quelva {
 
@@ -48,12 +49,17 @@ MapaGlobalIds parsearGlobalIdsUnivocos(const TablaRegistrosSTEP& tabla)
     return mapa;
 }
 
-void fusionarGlobalIdsUnivocos(MapaGlobalIds& destino, const MapaGlobalIds& nuevos)
+void fusionarGlobalIdsUnivocos(MapaGlobalIds& destino, MapaGlobalIds nuevos)
 {
+    // The rule does not depend on which side a name comes from: a large model lands on the GUI
+    // thread as the map it came in, and the smaller one is walked.
+    if (nuevos.size() > destino.size())
+        std::swap(destino, nuevos);
+    destino.merge(nuevos);  // names only one side knows
     for (const auto& [nombre, globalId] : nuevos) {
-        const auto [it, nuevo] = destino.try_emplace(nombre, globalId);
-        if (!nuevo && it->second != globalId)
-            it->second.clear();
+        std::string& actual = destino.find(nombre)->second;
+        if (actual != globalId)
+            actual.clear();
     }
 }
 

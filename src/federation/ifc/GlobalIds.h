@@ -19,7 +19,8 @@ MapaGlobalIds parsearGlobalIds(const TablaRegistrosSTEP& tabla);
 // different GlobalIds share maps to the empty text: the name alone cannot tell which one it is.
 MapaGlobalIds parsearGlobalIdsUnivocos(const TablaRegistrosSTEP& tabla);
 // Adds `nuevos` to `destino` by the same rule (a name known with another GlobalId turns empty).
-void fusionarGlobalIdsUnivocos(MapaGlobalIds& destino, const MapaGlobalIds& nuevos);
+// Entries are moved, never copied, and only the smaller map is walked.
+void fusionarGlobalIdsUnivocos(MapaGlobalIds& destino, MapaGlobalIds nuevos);
 
 // An unreadable file or one that is not UTF-8 gives the empty map.
 MapaGlobalIds parsearGlobalIds(const std::filesystem::path& ruta);

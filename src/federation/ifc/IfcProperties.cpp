@@ -217,4 +217,19 @@ TablaPropiedadesIFC parsearPropiedadesIFC(const std::filesystem::path& ruta)
     }
 }
 
+void fusionarPropiedadesIFC(TablaPropiedadesIFC& destino, TablaPropiedadesIFC nuevas)
+{
+    // A large model lands on the GUI thread: its table is taken as it is, and what the smaller
+    // one adds is moved over node by node.
+    if (nuevas.size() >= destino.size()) {
+        nuevas.merge(destino);  // the old entries of names the new file lacks
+        destino = std::move(nuevas);
+        return;
+    }
+    for (auto& [nombre, propiedades] : nuevas)
+        if (const auto it = destino.find(nombre); it != destino.end())
+            it->second = std::move(propiedades);
+    destino.merge(nuevas);
+}
+
 }  // namespace quelva

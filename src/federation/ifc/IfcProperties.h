@@ -39,4 +39,8 @@ size_t limiteAsignacionesIFC(const TablaRegistrosSTEP& tabla);
 // An unreadable file or one that is not UTF-8 gives the empty table.
 TablaPropiedadesIFC parsearPropiedadesIFC(const std::filesystem::path& ruta);
 
+// Adds the table of another file to `destino`: an element of `nuevas` replaces an entry of the
+// same name as a whole. Entries are moved, never copied, and only the smaller table is walked.
+void fusionarPropiedadesIFC(TablaPropiedadesIFC& destino, TablaPropiedadesIFC nuevas);
+
 }  // namespace quelva
