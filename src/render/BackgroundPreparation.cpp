@@ -122,11 +122,11 @@ void BackgroundPreparation::startPacking(std::vector<scene::GeometryPtr> fresh)
         [fresh = std::move(fresh), cancelled = cancelled_] { return packPages(fresh, 1, cancelled.get()); }));
 }
 
-void BackgroundPreparation::startMerging(std::size_t key, std::size_t signature, std::vector<MergeMember> members,
+void BackgroundPreparation::startMerging(std::size_t key, GroupIdentity id, std::vector<MergeMember> members,
                                          std::vector<std::shared_ptr<const PackedMesh>> keep)
 {
     MergeJob& job = mergeJobs_[key];
-    job.signature = signature;
+    job.id = std::move(id);
     job.mesh = inBackground<MergedMesh>([members = std::move(members), keep = std::move(keep)] {
         return mergeMembers(members, kChunkIndices);
     });
@@ -156,7 +156,7 @@ void BackgroundPreparation::collect(bool all)
         }
         GroupUpload& u = groupUploads_.emplace_back();
         u.key = it->first;
-        u.signature = it->second.signature;
+        u.id = std::move(it->second.id);
         u.mesh = it->second.mesh.get();
         it = mergeJobs_.erase(it);
     }
@@ -178,7 +178,7 @@ void BackgroundPreparation::upload(std::size_t budget, GpuCache& cache, FrameSta
         GroupUpload& u = groupUploads_.front();
         spent += std::max<std::size_t>(u.bytes(), 1);
         stats.bytesUploaded += u.bytes();
-        cache.uploadGroup(u.key, u.signature, std::move(u.mesh));
+        cache.uploadGroup(u.key, std::move(u.id), std::move(u.mesh));
         ++stats.groupsBuilt;
         groupUploads_.pop_front();
     }

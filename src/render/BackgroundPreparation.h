@@ -32,7 +32,7 @@ public:
     void startPacking(std::vector<scene::GeometryPtr> fresh);
     bool inPreparation(const scene::Geometry* geometry) const { return inPreparation_.contains(geometry); }
     // Merges the members of group `key` on another thread; `keep` holds their meshes meanwhile.
-    void startMerging(std::size_t key, std::size_t signature, std::vector<MergeMember> members,
+    void startMerging(std::size_t key, GroupIdentity id, std::vector<MergeMember> members,
                       std::vector<std::shared_ptr<const PackedMesh>> keep);
     // A merge of `key` is under way or waits to go up.
     bool mergePending(std::size_t key) const;
@@ -50,12 +50,13 @@ public:
 
 private:
     struct MergeJob {
-        std::size_t signature = 0;
+        GroupIdentity id;
         std::future<MergedMesh> mesh;
     };
     // A merged mesh waiting for its frame to go up.
     struct GroupUpload {
-        std::size_t key = 0, signature = 0;
+        std::size_t key = 0;
+        GroupIdentity id;
         MergedMesh mesh;
         std::size_t bytes() const { return (mesh.vertices.size() + mesh.indices.size()) * 4; }
     };

@@ -55,12 +55,29 @@ std::size_t lookKey(const scene::Material& m, int renderingOrder, bool lines)
 
 }  // namespace
 
+namespace {
+
+template <class Group>
+GroupIdentity identityOf(const Group& fg)
+{
+    GroupIdentity id;
+    id.signature = fg.signature;
+    id.members = fg.keys;
+    std::sort(id.members.begin(), id.members.end());
+    id.look = *fg.material;
+    id.renderingOrder = fg.renderingOrder;
+    return id;
+}
+
+}  // namespace
+
 void FramePlanner::FrameGroup::clear()
 {
     members.clear();
     owners.clear();
     elements.clear();
     items.clear();
+    keys.clear();
     material = nullptr;
     renderingOrder = 0;
     signature = indices = memberCount = 0;
@@ -107,6 +124,7 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
     takeUpMeshes(request, cache, preparation, plan, stats);
     groupElements(cache, plan);
     mergeGroups(request, cache, preparation, plan, stats);
+    chooseGroups(cache, plan);
     collectCasters(plan);
 }
 
@@ -256,6 +274,9 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
             fg.owners.push_back(&m->cpu);
             fg.elements.push_back(plan.elementBase[i] + k);
             fg.items.push_back(i);
+            std::size_t member = placement;
+            mixKey(member, k);
+            fg.keys.push_back(member);
             fg.indices += size_t(e.indexCount);
             mixKey(fg.signature, placement);
             mixKey(fg.signature, k);
@@ -276,8 +297,8 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
         fg.memberCount = fg.members.size();
         if (fg.memberCount < 2)
             continue;
-        const GroupEntry& ge = cache.group(key);
-        if (ge.vao && ge.signature == fg.signature)
+        const GroupEntry* ge = cache.group(key);
+        if (ge && ge->id.signature == fg.signature)
             continue;
         if (preparation.mergePending(key))
             continue;
@@ -288,7 +309,7 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
             keep.reserve(fg.owners.size());
             for (const std::shared_ptr<const PackedMesh>* o : fg.owners)
                 keep.push_back(*o);
-            preparation.startMerging(key, fg.signature, std::move(fg.members), std::move(keep));
+            preparation.startMerging(key, identityOf(fg), std::move(fg.members), std::move(keep));
         }
     }
     std::vector<std::future<MergedMesh>> merging;
@@ -298,30 +319,110 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
         }));
     for (size_t k = 0; k < stale.size(); ++k) {
         MergedMesh mm = k == 0 ? mergeMembers(stale[k].second->members, kChunkIndices) : merging[k - 1].get();
-        cache.uploadGroup(stale[k].first, stale[k].second->signature, std::move(mm));
+        cache.uploadGroup(stale[k].first, identityOf(*stale[k].second), std::move(mm));
         ++stats.groupsBuilt;
     }
+}
 
+// The merged groups the frame draws: those merged for its groups as they are, and while others
+// are merged again (a recoloured model changes the looks of thousands of elements), the groups
+// merged before that stand for their members as they were, so that the frame keeps drawing a
+// few merged buffers rather than thousands of elements on their own.
+void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
+{
+    const std::uint64_t frame = cache.frame();
     plan.drawnGroups.clear();
     plan.casterKey = 0;
-    for (auto& [key, fg] : frameGroups_) {
-        if (fg.memberCount < 2)
-            continue;  // nothing to gain
-        GroupEntry& ge = cache.group(key);
-        ge.lastUsed = cache.frame();
-        if (!ge.vao && fg.memberCount <= kSeparateMembers)
-            continue;  // not merged yet: few enough to draw on their own meanwhile
-        for (size_t e : fg.elements)
-            plan.merged[e] = 1;
-        if (!ge.vao) {
-            // Not merged yet, nothing older to show, and too many to draw on their own.
-            for (size_t i : fg.items)
-                plan.waiting[i] = 1;
-            continue;
-        }
-        plan.drawnGroups.push_back({&ge, fg.material, fg.renderingOrder, Mat4::translation(ge.origin)});
+    std::unordered_set<const GroupEntry*> used;
+    auto draw = [&](GroupEntry& ge) {
+        ge.lastUsed = frame;
+        used.insert(&ge);
+        plan.drawnGroups.push_back({&ge, &ge.id.look, ge.id.renderingOrder, Mat4::translation(ge.origin)});
         mixHash(plan.casterKey, double(ge.serial));
+    };
+    std::vector<std::pair<std::size_t, FrameGroup*>> unready;
+    for (auto& [key, fg] : frameGroups_) {
+        if (fg.memberCount == 0)
+            continue;
+        GroupEntry* ge = fg.memberCount >= 2 ? cache.group(key) : nullptr;
+        if (ge && ge->id.signature == fg.signature) {
+            for (size_t e : fg.elements)
+                plan.merged[e] = 1;
+            draw(*ge);
+        } else {
+            unready.push_back({key, &fg});
+        }
     }
+
+    if (!unready.empty()) {
+        // A former group stands in only for all of its members at once, each still in the scene
+        // where it was and not drawn otherwise.
+        std::unordered_map<std::size_t, size_t> uncovered;  // member key -> flat element
+        for (const auto& [key, fg] : unready)
+            for (size_t k = 0; k < fg->keys.size(); ++k)
+                uncovered.emplace(fg->keys[k], fg->elements[k]);
+        std::unordered_set<std::size_t> covered;
+        cache.forEachGroup([&](GroupEntry& ge) {
+            if (used.contains(&ge) || ge.id.members.empty())
+                return;
+            for (std::size_t m : ge.id.members)
+                if (!uncovered.contains(m))
+                    return;
+            for (std::size_t m : ge.id.members) {
+                plan.merged[uncovered[m]] = 1;
+                uncovered.erase(m);
+                covered.insert(m);
+            }
+            draw(ge);
+        });
+        // Members of the groups drawn as they are, asked for only when a group's former
+        // buffers could stand in for it.
+        std::unordered_set<std::size_t> ready;
+        bool readyKnown = false;
+        auto formerOnlyOwn = [&](const GroupEntry& former, const FrameGroup& fg, const auto& covered,
+                                 const auto& uncovered) {
+            if (!readyKnown) {
+                std::unordered_set<const FrameGroup*> notReady;
+                for (const auto& u : unready)
+                    notReady.insert(u.second);
+                for (auto& [key, g] : frameGroups_)
+                    if (g.memberCount >= 2 && !notReady.contains(&g))
+                        ready.insert(g.keys.begin(), g.keys.end());
+                readyKnown = true;
+            }
+            const std::unordered_set<std::size_t> own(fg.keys.begin(), fg.keys.end());
+            return std::all_of(former.id.members.begin(), former.id.members.end(), [&](std::size_t m) {
+                return !covered.contains(m) && !ready.contains(m) && (!uncovered.contains(m) || own.contains(m));
+            });
+        };
+        for (const auto& [key, fg] : unready) {
+            if (fg->memberCount < 2)
+                continue;  // nothing to gain: drawn on their own
+            std::vector<size_t> left;  // indices into the group's members
+            for (size_t k = 0; k < fg->keys.size(); ++k)
+                if (uncovered.contains(fg->keys[k]))
+                    left.push_back(k);
+            if (left.empty())
+                continue;
+            // The group's former buffers, as they were, when none of their members is drawn
+            // otherwise (an element hidden meanwhile shows until the merge, one added waits).
+            GroupEntry* former = cache.group(key);
+            if (former && !used.contains(former) && formerOnlyOwn(*former, *fg, covered, uncovered)) {
+                for (size_t k : left)
+                    plan.merged[fg->elements[k]] = 1;
+                draw(*former);
+                continue;
+            }
+            if (left.size() <= kSeparateMembers)
+                continue;  // few enough to draw on their own meanwhile
+            // Too many to draw on their own and nothing older to show.
+            for (size_t k : left) {
+                plan.merged[fg->elements[k]] = 1;
+                plan.waiting[fg->items[k]] = 1;
+            }
+        }
+    }
+    cache.dropUnusedRetired();
 }
 
 // What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.

@@ -22,7 +22,7 @@ struct Directional {
     scene::Vec3 colour;
 };
 
-// A merged group drawn in the frame, with the look of its members.
+// A merged group drawn in the frame, with the look of its members (its own copy).
 struct DrawnGroup {
     const GroupEntry* entry = nullptr;
     const scene::Material* material = nullptr;
@@ -75,6 +75,7 @@ private:
         std::vector<const std::shared_ptr<const PackedMesh>*> owners;  // of each member's mesh
         std::vector<size_t> elements;  // flat element index of each member
         std::vector<size_t> items;     // draw item of each member
+        std::vector<std::size_t> keys; // of each member: its placement and element
         std::size_t signature = 0;
         std::size_t indices = 0;
         std::size_t memberCount = 0;
@@ -95,6 +96,7 @@ private:
     void groupElements(GpuCache& cache, FramePlan& plan);
     void mergeGroups(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
                      FramePlan& plan, FrameStats& stats);
+    void chooseGroups(GpuCache& cache, FramePlan& plan);
     void collectCasters(FramePlan& plan);
 
     std::unordered_map<const scene::Node*, NodeTrack> tracks_;

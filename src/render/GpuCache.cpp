@@ -29,7 +29,9 @@ GpuCache::~GpuCache()
     for (auto& [key, m] : meshes_)
         deleteMesh(m);
     for (auto& [key, e] : groups_)
-        deleteBuffers(e.vao, e.vbo, e.ebo);
+        deleteBuffers(e->vao, e->vbo, e->ebo);
+    for (auto& e : retired_)
+        deleteBuffers(e->vao, e->vbo, e->ebo);
     for (auto& [key, t] : images_)
         glDeleteTextures(1, &t.id);
     for (auto& [key, t] : drawnImages_)
@@ -117,17 +119,37 @@ void GpuCache::uploadPage(PackedPage& page, FrameStats& stats)
     }
 }
 
-void GpuCache::uploadGroup(std::size_t key, std::size_t signature, MergedMesh&& mesh)
+void GpuCache::uploadGroup(std::size_t key, GroupIdentity id, MergedMesh&& mesh)
 {
-    GroupEntry& ge = groups_[key];
-    if (ge.vao)
-        deleteBuffers(ge.vao, ge.vbo, ge.ebo);
+    std::unique_ptr<GroupEntry>& slot = groups_[key];
+    if (slot && slot->vao)
+        retired_.push_back(std::move(slot));
+    slot = std::make_unique<GroupEntry>();
+    GroupEntry& ge = *slot;
     uploadBuffers(ge.vao, ge.vbo, ge.ebo, mesh.vertices, mesh.indices);
     ge.origin = mesh.origin;
     ge.chunks = std::move(mesh.chunks);
-    ge.signature = signature;
+    ge.id = std::move(id);
     ge.serial = ++uploads_;
     ge.lastUsed = frame_;
+}
+
+GroupEntry* GpuCache::group(std::size_t key)
+{
+    auto it = groups_.find(key);
+    return it == groups_.end() ? nullptr : it->second.get();
+}
+
+void GpuCache::dropUnusedRetired()
+{
+    for (auto it = retired_.begin(); it != retired_.end();) {
+        if ((*it)->lastUsed != frame_) {
+            deleteBuffers((*it)->vao, (*it)->vbo, (*it)->ebo);
+            it = retired_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 GLuint GpuCache::upload(const QImage& source, bool& translucent)
@@ -235,8 +257,8 @@ void GpuCache::sweep()
     sweepTextures(images_);
     sweepTextures(drawnImages_);
     for (auto it = groups_.begin(); it != groups_.end();) {
-        if (it->second.lastUsed + kUnusedFrames < frame_) {
-            deleteBuffers(it->second.vao, it->second.vbo, it->second.ebo);
+        if (it->second->lastUsed + kUnusedFrames < frame_) {
+            deleteBuffers(it->second->vao, it->second->vbo, it->second->ebo);
             it = groups_.erase(it);
         } else {
             ++it;

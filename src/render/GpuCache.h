@@ -42,9 +42,17 @@ struct MeshEntry {
     std::shared_ptr<const PackedMesh> cpu;  // kept for merging with other meshes
 };
 
+// What a merged group stands for: its members (each a placed element) and their look.
+struct GroupIdentity {
+    std::size_t signature = 0;          // of its members and their placements
+    std::vector<std::size_t> members;   // key of each member (placement and element), sorted
+    scene::Material look;               // a copy: the scene's materials change in place
+    int renderingOrder = 0;
+};
+
 // Elements of many nodes that look the same, drawn from one buffer.
 struct GroupEntry {
-    std::size_t signature = 0;  // of its members and their placements
+    GroupIdentity id;
     GLuint vao = 0, vbo = 0, ebo = 0;
     scene::Vec3 origin;
     std::vector<MergedChunk> chunks;
@@ -83,10 +91,23 @@ public:
     int meshCount() const { return int(meshes_.size()); }
     // Puts the page's meshes up as one set of buffers, unless nothing of it is shown any more.
     void uploadPage(PackedPage& page, FrameStats& stats);
-    // Puts up a merged mesh as the group `key`, replacing what it held.
-    void uploadGroup(std::size_t key, std::size_t signature, MergedMesh&& mesh);
-    // The group of `key`, made empty when there is none.
-    GroupEntry& group(std::size_t key) { return groups_[key]; }
+    // Puts up a merged mesh as the group `key`. What the group held before is retired, not
+    // deleted: it still shows its members until a frame no longer needs it.
+    void uploadGroup(std::size_t key, GroupIdentity id, MergedMesh&& mesh);
+    // The group of `key`, none when it was never merged.
+    GroupEntry* group(std::size_t key);
+    // Every group with buffers, current and retired.
+    template <class F>
+    void forEachGroup(F f)
+    {
+        for (auto& [key, e] : groups_)
+            if (e->vao)
+                f(*e);
+        for (auto& e : retired_)
+            f(*e);
+    }
+    // Deletes the retired groups that the frame did not use.
+    void dropUnusedRetired();
 
     // The texture of a property holding an image (uploaded on first use), none otherwise.
     TexRef texture(const scene::MaterialProperty& p);
@@ -108,7 +129,9 @@ private:
     GLuint upload(const QImage& source, bool& translucent);
 
     std::unordered_map<const scene::Geometry*, MeshEntry> meshes_;
-    std::unordered_map<std::size_t, GroupEntry> groups_;  // by look and part
+    // By look and part. Entries stay where they are while a frame drawn in slices points at them.
+    std::unordered_map<std::size_t, std::unique_ptr<GroupEntry>> groups_;
+    std::vector<std::unique_ptr<GroupEntry>> retired_;
     std::unordered_map<qint64, TextureEntry> images_;
     std::unordered_map<const scene::DrawnImage*, TextureEntry> drawnImages_;
     std::uint64_t frame_ = 0;

@@ -89,7 +89,29 @@ struct OffscreenGl {
         renderer->render(r, target->handle());
         return renderer->lastFrame();
     }
+    // Frames that may leave items out, with the preparation steps between them, until one shows
+    // everything and nothing is under way.
+    render::FrameStats settle(const scene::Scene& scene, const scene::Node& eye)
+    {
+        render::FrameStats last = frame(scene, eye, false);
+        while (renderer->preparing() || last.itemsWaiting > 0) {
+            EXPECT_TRUE(testsupport::esperarQue([&] { return renderer->preparationReady(); }));
+            if (renderer->advancePreparation().frameNeeded)
+                last = frame(scene, eye, false);
+        }
+        return last;
+    }
+    QImage image() const { return target->toImage(); }
 };
+
+// Each box of the model has a material of its own, as a converted model's elements have.
+std::vector<scene::Material*> materialsOf(const scene::Node& model)
+{
+    std::vector<scene::Material*> out;
+    for (const scene::NodePtr& n : model.children())
+        out.push_back(n->geometry->firstMaterial().get());
+    return out;
+}
 
 }  // namespace
 
@@ -171,4 +193,33 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
     const QImage shown = view.snapshot();
     ASSERT_EQ(shown.size(), expected.size());
     EXPECT_TRUE(shown == expected);
+}
+
+// Recolouring a merged model (a comparison paints its elements' materials in place) changes the
+// looks of thousands of elements: while their new groups merge in the background, the frames keep
+// drawing the groups merged before for them, a few draw calls, never the elements one by one or
+// left out; once merged, the frame shows the new colours as a frame that prepares everything does.
+TEST(SceneRenderer, ARecolouredModelKeepsDrawingItsFormerGroupsWhileTheNewOnesMerge)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    auto boxes = model();
+    scene->rootNode()->addChild(boxes);
+    OffscreenGl gl;
+    const render::FrameStats merged = gl.settle(*scene, *eye);
+    ASSERT_LT(merged.drawCalls, 100);
+
+    const std::vector<scene::Material*> materials = materialsOf(*boxes);
+    for (size_t i = 0; i < materials.size(); i += 2)
+        materials[i]->diffuse.contents = Color{0.8, 0.2, 0.2, 1};
+    const render::FrameStats recoloured = gl.frame(*scene, *eye, false);
+    EXPECT_TRUE(gl.renderer->preparing());  // the large groups merge in the background
+    EXPECT_EQ(recoloured.itemsWaiting, 0);
+    EXPECT_LT(recoloured.drawCalls, 2 * merged.drawCalls + 20);
+
+    gl.settle(*scene, *eye);
+    OffscreenGl direct;
+    direct.frame(*scene, *eye, true);
+    EXPECT_TRUE(gl.image() == direct.image());
 }
