@@ -73,6 +73,10 @@ MainPass::~MainPass()
         glDeleteTextures(1, &smoothTexture_);
     if (emptyVao_)
         glDeleteVertexArrays(1, &emptyVao_);
+    if (finishedFbo_)
+        glDeleteFramebuffers(1, &finishedFbo_);
+    if (finishedColor_)
+        glDeleteRenderbuffers(1, &finishedColor_);
 }
 
 void MainPass::deleteTargets()
@@ -234,16 +238,13 @@ void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, 
     });
 }
 
-void MainPass::draw(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,
-                    int shadowIndex, FrameStats& stats)
+void MainPass::begin(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats)
 {
     const QSize size = plan.size;
     ensureTargets(size, size == plan.targetSize && !plan.smoothAfter ? request.samples : 0);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, size.width(), size.height());
     const bool reversedZ = clipControl_ != nullptr;
-    if (reversedZ)
-        clipControl_(kLowerLeft, kZeroToOne);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(float(plan.clear.r), float(plan.clear.g), float(plan.clear.b), float(plan.clear.a));
@@ -263,124 +264,142 @@ void MainPass::draw(const FramePlan& plan, const FrameRequest& request, GpuCache
         glUniform1i(backgroundImage_, 0);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-
-    if (plan.drawScene) {
-        buildBatches(plan, request, cache, stats);
-        const double aspect = double(size.width()) / double(size.height());
-        const Mat4 projection = scene::projectionMatrix(*request.pointOfView->camera, aspect);
-        Mat4 gpuProjection = projection;
-        if (reversedZ)  // depth 1 at the near plane, 0 at the far one: even precision over long ranges
-            for (int c = 0; c < 4; ++c)
-                gpuProjection.m[c][2] = 0.5 * (projection.m[c][3] - projection.m[c][2]);
-
-        surface_.bind();
-        const auto proj = toGl(gpuProjection);
-        glUniformMatrix4fv(loc_.projection, 1, GL_FALSE, proj.data());
-        glUniform3f(loc_.ambient, float(plan.ambient.x), float(plan.ambient.y), float(plan.ambient.z));
-        std::array<float, 3 * kMaxLights> dirs{}, cols{};
-        for (size_t i = 0; i < plan.directionals.size(); ++i) {
-            const Vec3 towards =
-                scene::normalized(plan.view.transformDirection(-plan.directionals[i].item->direction()));
-            dirs[i * 3] = float(towards.x);
-            dirs[i * 3 + 1] = float(towards.y);
-            dirs[i * 3 + 2] = float(towards.z);
-            cols[i * 3] = float(plan.directionals[i].colour.x);
-            cols[i * 3 + 1] = float(plan.directionals[i].colour.y);
-            cols[i * 3 + 2] = float(plan.directionals[i].colour.z);
-        }
-        glUniform1i(loc_.lightCount, int(plan.directionals.size()));
-        glUniform3fv(loc_.lightDirection, kMaxLights, dirs.data());
-        glUniform3fv(loc_.lightColor, kMaxLights, cols.data());
-        glUniform1i(loc_.diffuseMap, 0);
-        glUniform1i(loc_.emissionMap, 1);
-        glUniform1i(loc_.shadowMap, 2);
-        glUniform1i(loc_.mask, 3);
-        glUniform1i(loc_.shadowLight, shadowIndex);
-        if (shadowIndex >= 0) {
-            const scene::Light& l = *plan.shadowLight->light;
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, shadow.texture());
-            glUniform1f(loc_.shadowStrength, float(std::clamp(l.shadowColor.a, 0.0, 1.0)));
-            glUniform1f(loc_.shadowRadius, float(std::clamp(l.shadowRadius, 0.0, 16.0)));
-            // Moving: one filtered sample, harder edged but many times cheaper per pixel.
-            glUniform1i(loc_.shadowSamples, request.moving ? 1 : l.shadowSampleCount);
-            glUniform1f(loc_.shadowTexel, 1.0f / ShadowPass::kMapSize);
-        }
-
-        glEnable(GL_DEPTH_TEST);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_BACK);
-        glLineWidth(1.0f);
-        const GLenum lessEqual = reversedZ ? GL_GEQUAL : GL_LEQUAL;
-        size_t lastTransform = size_t(-1);
-        GLuint lastVao = 0;
-        for (const Batch& b : batches_) {
-            const scene::Material& mat = *b.material;
-            if (b.transform != lastTransform) {
-                lastTransform = b.transform;
-                const Mat4& mv = modelViews_[b.transform];
-                const auto mvf = toGl(mv);
-                const auto nm = normalMatrix(mv);
-                glUniformMatrix4fv(loc_.modelView, 1, GL_FALSE, mvf.data());
-                glUniformMatrix3fv(loc_.normalMatrix, 1, GL_FALSE, nm.data());
-                if (shadowIndex >= 0) {
-                    const auto sm = toGl(shadow.mapMatrix() * transforms_[b.transform]);
-                    glUniformMatrix4fv(loc_.shadowMatrix, 1, GL_FALSE, sm.data());
-                }
-            }
-            if (b.vao != lastVao) {
-                lastVao = b.vao;
-                glBindVertexArray(lastVao);
-            }
-            if (mat.doubleSided || b.element->lines)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            glDepthFunc(mat.readsFromDepthBuffer ? lessEqual : GL_ALWAYS);
-            glDepthMask(mat.writesToDepthBuffer ? GL_TRUE : GL_FALSE);
-            if (b.transparent)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
-
-            // A scene without any light shows its materials unlit, as they are.
-            glUniform1i(loc_.lightingModel, plan.list.lights.empty() ? 0 : int(mat.lightingModel));
-            if (b.diffuse.id) {
-                cache.bindTexture(0, b.diffuse.id, mat.diffuse, request.moving);
-                glUniform1i(loc_.hasDiffuseMap, 1);
-                glUniform2f(loc_.diffuseScale, float(mat.diffuse.scaleS), float(mat.diffuse.scaleT));
-            } else {
-                const scene::Color c = mat.diffuse.color() ? *mat.diffuse.color() : scene::Color::black();
-                glUniform1i(loc_.hasDiffuseMap, 0);
-                glUniform4f(loc_.diffuseColor, float(c.r), float(c.g), float(c.b), float(c.a));
-            }
-            if (b.emission.id) {
-                cache.bindTexture(1, b.emission.id, mat.emission, request.moving);
-                glUniform1i(loc_.hasEmissionMap, 1);
-                glUniform2f(loc_.emissionScale, float(mat.emission.scaleS), float(mat.emission.scaleT));
-            } else {
-                const scene::Color c = mat.emission.color() ? *mat.emission.color() : scene::Color::black();
-                glUniform1i(loc_.hasEmissionMap, 0);
-                glUniform3f(loc_.emissionColor, float(c.r), float(c.g), float(c.b));
-            }
-            if (b.mask.id) {
-                cache.bindTexture(3, b.mask.id, mat.transparent, request.moving);
-                glUniform1i(loc_.hasMask, 1);
-                glUniform2f(loc_.maskScale, float(mat.transparent.scaleS), float(mat.transparent.scaleT));
-            } else {
-                glUniform1i(loc_.hasMask, 0);
-            }
-            glUniform1f(loc_.opacity, float(b.alpha));
-            glDrawElementsBaseVertex(
-                b.element->lines ? GL_LINES : GL_TRIANGLES, b.element->indexCount, GL_UNSIGNED_INT,
-                reinterpret_cast<void*>((b.firstIndex + size_t(b.element->firstIndex)) * sizeof(std::uint32_t)),
-                b.baseVertex);
-            ++stats.drawCalls;
-        }
         glBindVertexArray(0);
+        glDisable(GL_BLEND);
     }
+    batches_.clear();
+    nextBatch_ = 0;
+    if (plan.drawScene)
+        buildBatches(plan, request, cache, stats);
+}
+
+bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache,
+                        const ShadowPass& shadow, int shadowIndex, SliceClock& clock, FrameStats& stats)
+{
+    if (nextBatch_ >= batches_.size())
+        return true;
+    const QSize size = plan.size;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size.width(), size.height());
+    const bool reversedZ = clipControl_ != nullptr;
+    if (reversedZ)
+        clipControl_(kLowerLeft, kZeroToOne);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const double aspect = double(size.width()) / double(size.height());
+    const Mat4 projection = scene::projectionMatrix(*request.pointOfView->camera, aspect);
+    Mat4 gpuProjection = projection;
+    if (reversedZ)  // depth 1 at the near plane, 0 at the far one: even precision over long ranges
+        for (int c = 0; c < 4; ++c)
+            gpuProjection.m[c][2] = 0.5 * (projection.m[c][3] - projection.m[c][2]);
+
+    surface_.bind();
+    const auto proj = toGl(gpuProjection);
+    glUniformMatrix4fv(loc_.projection, 1, GL_FALSE, proj.data());
+    glUniform3f(loc_.ambient, float(plan.ambient.x), float(plan.ambient.y), float(plan.ambient.z));
+    std::array<float, 3 * kMaxLights> dirs{}, cols{};
+    for (size_t i = 0; i < plan.directionals.size(); ++i) {
+        const Vec3 towards = scene::normalized(plan.view.transformDirection(-plan.directionals[i].item->direction()));
+        dirs[i * 3] = float(towards.x);
+        dirs[i * 3 + 1] = float(towards.y);
+        dirs[i * 3 + 2] = float(towards.z);
+        cols[i * 3] = float(plan.directionals[i].colour.x);
+        cols[i * 3 + 1] = float(plan.directionals[i].colour.y);
+        cols[i * 3 + 2] = float(plan.directionals[i].colour.z);
+    }
+    glUniform1i(loc_.lightCount, int(plan.directionals.size()));
+    glUniform3fv(loc_.lightDirection, kMaxLights, dirs.data());
+    glUniform3fv(loc_.lightColor, kMaxLights, cols.data());
+    glUniform1i(loc_.diffuseMap, 0);
+    glUniform1i(loc_.emissionMap, 1);
+    glUniform1i(loc_.shadowMap, 2);
+    glUniform1i(loc_.mask, 3);
+    glUniform1i(loc_.shadowLight, shadowIndex);
+    if (shadowIndex >= 0) {
+        const scene::Light& l = *plan.shadowLight->light;
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadow.texture());
+        glUniform1f(loc_.shadowStrength, float(std::clamp(l.shadowColor.a, 0.0, 1.0)));
+        glUniform1f(loc_.shadowRadius, float(std::clamp(l.shadowRadius, 0.0, 16.0)));
+        // Moving: one filtered sample, harder edged but many times cheaper per pixel.
+        glUniform1i(loc_.shadowSamples, request.moving ? 1 : l.shadowSampleCount);
+        glUniform1f(loc_.shadowTexel, 1.0f / ShadowPass::kMapSize);
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glLineWidth(1.0f);
+    const GLenum lessEqual = reversedZ ? GL_GEQUAL : GL_LEQUAL;
+    size_t lastTransform = size_t(-1);
+    GLuint lastVao = 0;
+    bool stop = false;
+    for (; nextBatch_ < batches_.size() && !stop; ++nextBatch_) {
+        const Batch& b = batches_[nextBatch_];
+        const scene::Material& mat = *b.material;
+        if (b.transform != lastTransform) {
+            lastTransform = b.transform;
+            const Mat4& mv = modelViews_[b.transform];
+            const auto mvf = toGl(mv);
+            const auto nm = normalMatrix(mv);
+            glUniformMatrix4fv(loc_.modelView, 1, GL_FALSE, mvf.data());
+            glUniformMatrix3fv(loc_.normalMatrix, 1, GL_FALSE, nm.data());
+            if (shadowIndex >= 0) {
+                const auto sm = toGl(shadow.mapMatrix() * transforms_[b.transform]);
+                glUniformMatrix4fv(loc_.shadowMatrix, 1, GL_FALSE, sm.data());
+            }
+        }
+        if (b.vao != lastVao) {
+            lastVao = b.vao;
+            glBindVertexArray(lastVao);
+        }
+        if (mat.doubleSided || b.element->lines)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glDepthFunc(mat.readsFromDepthBuffer ? lessEqual : GL_ALWAYS);
+        glDepthMask(mat.writesToDepthBuffer ? GL_TRUE : GL_FALSE);
+        if (b.transparent)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+
+        // A scene without any light shows its materials unlit, as they are.
+        glUniform1i(loc_.lightingModel, plan.list.lights.empty() ? 0 : int(mat.lightingModel));
+        if (b.diffuse.id) {
+            cache.bindTexture(0, b.diffuse.id, mat.diffuse, request.moving);
+            glUniform1i(loc_.hasDiffuseMap, 1);
+            glUniform2f(loc_.diffuseScale, float(mat.diffuse.scaleS), float(mat.diffuse.scaleT));
+        } else {
+            const scene::Color c = mat.diffuse.color() ? *mat.diffuse.color() : scene::Color::black();
+            glUniform1i(loc_.hasDiffuseMap, 0);
+            glUniform4f(loc_.diffuseColor, float(c.r), float(c.g), float(c.b), float(c.a));
+        }
+        if (b.emission.id) {
+            cache.bindTexture(1, b.emission.id, mat.emission, request.moving);
+            glUniform1i(loc_.hasEmissionMap, 1);
+            glUniform2f(loc_.emissionScale, float(mat.emission.scaleS), float(mat.emission.scaleT));
+        } else {
+            const scene::Color c = mat.emission.color() ? *mat.emission.color() : scene::Color::black();
+            glUniform1i(loc_.hasEmissionMap, 0);
+            glUniform3f(loc_.emissionColor, float(c.r), float(c.g), float(c.b));
+        }
+        if (b.mask.id) {
+            cache.bindTexture(3, b.mask.id, mat.transparent, request.moving);
+            glUniform1i(loc_.hasMask, 1);
+            glUniform2f(loc_.maskScale, float(mat.transparent.scaleS), float(mat.transparent.scaleT));
+        } else {
+            glUniform1i(loc_.hasMask, 0);
+        }
+        glUniform1f(loc_.opacity, float(b.alpha));
+        glDrawElementsBaseVertex(
+            b.element->lines ? GL_LINES : GL_TRIANGLES, b.element->indexCount, GL_UNSIGNED_INT,
+            reinterpret_cast<void*>((b.firstIndex + size_t(b.element->firstIndex)) * sizeof(std::uint32_t)),
+            b.baseVertex);
+        ++stats.drawCalls;
+        stop = clock.spent(*this);
+    }
+    glBindVertexArray(0);
 
     if (reversedZ)
         clipControl_(kLowerLeft, kNegativeOneToOne);
@@ -389,6 +408,7 @@ void MainPass::draw(const FramePlan& plan, const FrameRequest& request, GpuCache
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    return nextBatch_ >= batches_.size();
 }
 
 void MainPass::resolve(const FramePlan& plan, unsigned target, FrameStats& stats)
@@ -417,6 +437,40 @@ void MainPass::resolve(const FramePlan& plan, unsigned target, FrameStats& stats
         glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, targetSize.width(), targetSize.height(),
                           GL_COLOR_BUFFER_BIT, size == targetSize ? GL_NEAREST : GL_LINEAR);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+void MainPass::keepFinished(const FramePlan& plan, FrameStats& stats)
+{
+    const QSize size = plan.targetSize;
+    if (!finishedFbo_ || size != finishedSize_) {
+        if (!finishedFbo_) {
+            glGenFramebuffers(1, &finishedFbo_);
+            glGenRenderbuffers(1, &finishedColor_);
+        }
+        finishedSize_ = size;
+        glBindRenderbuffer(GL_RENDERBUFFER, finishedColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
+        glBindFramebuffer(GL_FRAMEBUFFER, finishedFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, finishedColor_);
+    }
+    resolve(plan, finishedFbo_, stats);
+}
+
+void MainPass::showFinished(const FramePlan& plan, unsigned target)
+{
+    const QSize size = plan.targetSize;
+    if (!finishedFbo_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, size.width(), size.height());
+        glClearColor(float(plan.clear.r), float(plan.clear.g), float(plan.clear.b), float(plan.clear.a));
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, finishedFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, finishedSize_.width(), finishedSize_.height(), 0, 0, size.width(), size.height(),
+                      GL_COLOR_BUFFER_BIT, finishedSize_ == size ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 

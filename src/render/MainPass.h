@@ -4,6 +4,7 @@
 // renderer's own framebuffer, then resolved (or smoothed) into the target.
 
 #include "render/FramePlan.h"
+#include "render/FrameSlicing.h"
 #include "render/GpuCache.h"
 #include "render/SceneRenderer.h"
 #include "render/ShadowPass.h"
@@ -42,11 +43,18 @@ public:
 
     // Fills the plan's size, and whether its edges are smoothed after it, for the request.
     void chooseTargets(const FrameRequest& request, FramePlan& plan) const;
-    // Clears the framebuffer and draws the background and the scene into it.
-    void draw(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,
-              int shadowIndex, FrameStats& stats);
+    // Clears the framebuffer, draws the background into it and lists the scene's draw calls.
+    void begin(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats);
+    // Draws more of the listed calls until `clock` runs out (at least one); true once all are drawn.
+    bool drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,
+                  int shadowIndex, SliceClock& clock, FrameStats& stats);
     // The drawn frame into `target` (of the plan's target size).
     void resolve(const FramePlan& plan, unsigned target, FrameStats& stats);
+
+    // A copy of the last finished frame, kept for the calls that draw a slice of the next one.
+    void keepFinished(const FramePlan& plan, FrameStats& stats);
+    // That copy into `target`; the plan's background colour when there is none yet.
+    void showFinished(const FramePlan& plan, unsigned target);
 
 private:
     using ClipControlFn = void (*)(GLenum, GLenum);
@@ -72,6 +80,9 @@ private:
     GLuint smoothFbo_ = 0, smoothTexture_ = 0;  // the finished frame, read by the smoothing pass
     QSize smoothSize_;
     GLuint emptyVao_ = 0;
+    GLuint finishedFbo_ = 0, finishedColor_ = 0;  // the last finished frame, at the target's size
+    QSize finishedSize_;
+    size_t nextBatch_ = 0;
 
     ClipControlFn clipControl_ = nullptr;
     bool software_ = false;

@@ -3,12 +3,15 @@
 #include "render/BackgroundPreparation.h"
 #include "render/FramePlan.h"
 #include "render/GpuCache.h"
+#include "render/FrameSlicing.h"
 #include "render/MainPass.h"
+#include "render/RenderMath.h"
 #include "render/ShadowPass.h"
 
 #include <QOpenGLContext>
 #include <QtDebug>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace render {
@@ -21,6 +24,16 @@ struct SceneRenderer::Impl {
     FramePlanner planner;
     FramePlan plan;
     bool usable = false;  // an OpenGL 3.3 context with every shader built
+
+    // A frame drawn over several calls: the request it is for and how far it got.
+    struct Slicing {
+        enum class Stage { Shadow, Main, Done };
+        bool active = false;
+        bool restart = false;  // something the frame should show came up meanwhile
+        std::size_t key = 0;
+        Stage stage = Stage::Done;
+        int shadowIndex = -1;
+    } slicing;
 
     Impl()
     {
@@ -57,27 +70,87 @@ PreparationStep SceneRenderer::advancePreparation()
     p.upload(kUploadBytesPerFrame, *g.cache, stats);
     const bool meshesUp = meshesBefore && !p.meshesBusy();
     const bool groupsUp = groupsBefore && !p.groupsBusy();
+    if (meshesUp || groupsUp)
+        g.slicing.restart = true;
     return {stats.bytesUploaded, stats.meshesUploaded, stats.groupsBuilt, meshesUp || groupsUp};
 }
+
+namespace {
+
+// Everything of a request that a frame drawn in slices must keep to go on.
+std::size_t requestKey(const FrameRequest& r)
+{
+    std::size_t key = 0;
+    mixKey(key, std::size_t(reinterpret_cast<std::uintptr_t>(r.scene)));
+    mixKey(key, std::size_t(reinterpret_cast<std::uintptr_t>(r.pointOfView)));
+    if (r.pointOfView) {
+        key = placementHash(key, r.pointOfView->worldTransform());
+        if (const scene::Camera* c = r.pointOfView->camera.get())
+            for (double v : {c->fieldOfView, c->zNear, c->zFar})
+                mixHash(key, v);
+    }
+    mixKey(key, std::size_t(r.pixelSize.width()) << 20 ^ std::size_t(r.pixelSize.height()));
+    for (double v : {r.viewHeight, double(r.samples), r.renderScale, r.underlay.r, r.underlay.g, r.underlay.b,
+                     r.underlay.a, r.sliceSeconds})
+        mixHash(key, v);
+    mixKey(key, std::size_t(r.moving) | std::size_t(r.shadowMapMayWait) << 1 | std::size_t(r.complete) << 2 |
+                    std::size_t(r.shadowCentre.has_value()) << 3);
+    if (r.shadowCentre)
+        for (double v : {r.shadowCentre->x, r.shadowCentre->y, r.shadowCentre->z})
+            mixHash(key, v);
+    mixKey(key, r.sceneVersion);
+    return key;
+}
+
+}  // namespace
 
 void SceneRenderer::render(const FrameRequest& request, unsigned target)
 {
     Impl& g = *d;
-    stats_ = {};
-    if (!g.usable)
+    if (!g.usable) {
+        stats_ = {};
         return;
-    g.cache->nextFrame();
+    }
+    using Stage = Impl::Slicing::Stage;
+    Impl::Slicing& slicing = g.slicing;
     FramePlan& plan = g.plan;
-    g.planner.plan(request, *g.cache, g.preparation, plan, stats_);
-    g.main->chooseTargets(request, plan);
-    const int shadowIndex = g.shadow->update(plan, request, stats_);
-    g.main->draw(plan, request, *g.cache, *g.shadow, shadowIndex, stats_);
-    g.main->resolve(plan, target, stats_);
-    stats_.itemsWaiting = int(std::count(plan.waiting.begin(), plan.waiting.end(), 1));
+    const bool inSlices = request.sliceSeconds > 0 && !request.moving && !request.complete;
+    const std::size_t key = requestKey(request);
+    SliceClock clock(inSlices ? request.sliceSeconds : 0);
+    if (!(slicing.active && !slicing.restart && inSlices && key == slicing.key)) {
+        // A new frame: nothing is drawn from the last plan any more.
+        g.shadow->abandon();
+        slicing = {};
+        slicing.key = key;
+        stats_ = {};
+        if (g.cache->frame() % 30 == 29 || std::size_t(g.cache->meshCount()) > plan.list.items.size() + 256) {
+            g.cache->sweep();
+            g.planner.sweep(g.cache->frame());
+        }
+        g.cache->nextFrame();
+        g.planner.plan(request, *g.cache, g.preparation, plan, stats_);
+        g.main->chooseTargets(request, plan);
+        slicing.shadowIndex = g.shadow->prepare(plan, request, stats_);
+        slicing.stage = Stage::Shadow;
+        stats_.itemsWaiting = int(std::count(plan.waiting.begin(), plan.waiting.end(), 1));
+    }
+    ++stats_.slices;
+    if (slicing.stage == Stage::Shadow && g.shadow->drawSome(plan, clock, stats_)) {
+        g.main->begin(plan, request, *g.cache, stats_);
+        slicing.stage = Stage::Main;
+    }
+    if (slicing.stage == Stage::Main &&
+        g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex, clock, stats_))
+        slicing.stage = Stage::Done;
 
-    if (g.cache->frame() % 30 == 0 || std::size_t(g.cache->meshCount()) > plan.list.items.size() + 256) {
-        g.cache->sweep();
-        g.planner.sweep(g.cache->frame());
+    slicing.active = slicing.stage != Stage::Done;
+    stats_.finished = !slicing.active;
+    if (request.sliceSeconds > 0) {
+        if (stats_.finished)
+            g.main->keepFinished(plan, stats_);
+        g.main->showFinished(plan, target);
+    } else {
+        g.main->resolve(plan, target, stats_);
     }
 #ifndef NDEBUG
     for (GLenum error = g.main->glGetError(); error != GL_NO_ERROR; error = g.main->glGetError())

@@ -30,6 +30,9 @@ constexpr int kLongestPollMilliseconds = 500;
 constexpr int kAnimationMilliseconds = 16;
 constexpr int kRestMilliseconds = SceneView::kRestDelayMilliseconds;
 constexpr double kMovingFrameSeconds = 0.030;  // what a frame while moving may take before it gets smaller
+// A frame at rest that takes longer is drawn in slices of this, one per paint, so that the window
+// keeps answering; the view shows the last finished frame until it is done.
+constexpr double kSliceSeconds = 0.040;
 constexpr double kMinRenderScale = 0.5;
 
 CameraPose worldPose(const scene::Node& node)
@@ -333,7 +336,12 @@ void SceneView::paintGL()
     // A large model shown for the first time is prepared off this thread and uploaded over the
     // next frames, so that the window keeps answering; a snapshot waits for all of it.
     request.complete = fullQuality_;
+    request.sliceSeconds = kSliceSeconds;
+    request.sceneVersion = lastSignature_;
     renderer_->render(request, defaultFramebufferObject());
+    const bool finished = renderer_->lastFrame().finished;
+    if (!finished)
+        QTimer::singleShot(0, this, [this] { update(); });
     if (renderer_->preparationReady())
         QTimer::singleShot(0, this, &SceneView::advancePreparation);
     // One frame in flight: the next one starts from what the user did meanwhile, never behind
@@ -349,7 +357,8 @@ void SceneView::paintGL()
         renderScale_ = std::clamp(0.5 * renderScale_ + 0.5 * wanted, kMinRenderScale, 1.0);
     }
     lastFrameSeconds_ = seconds;
-    emit frameRendered();
+    if (finished)
+        emit frameRendered();
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event)

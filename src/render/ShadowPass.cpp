@@ -59,8 +59,9 @@ void ShadowPass::ensureMap()
     glReadBuffer(GL_NONE);
 }
 
-int ShadowPass::update(const FramePlan& plan, const FrameRequest& request, FrameStats& stats)
+int ShadowPass::prepare(const FramePlan& plan, const FrameRequest& request, FrameStats& stats)
 {
+    drawing_ = false;
     const LightItem* shadowLight = plan.shadowLight;
     const bool waits = shadowLight && plan.haveCasters && !valid_ && request.moving && request.shadowMapMayWait;
     if (waits)
@@ -121,11 +122,15 @@ int ShadowPass::update(const FramePlan& plan, const FrameRequest& request, Frame
         used = lightViewProjection_;
         stats.shadowMapStale = true;
     } else if (!valid_ || key != key_) {
-        draw(plan, lightViewProjection, texel);
-        key_ = key;
-        valid_ = true;
-        lightViewProjection_ = lightViewProjection;
-        stats.shadowMapRendered = true;
+        drawing_ = true;
+        valid_ = false;
+        drawingKey_ = key;
+        drawingViewProjection_ = lightViewProjection;
+        texel_ = texel;
+        nextItem_ = nextGroup_ = nextChunk_ = 0;
+        bindForDrawing(plan);
+        glClearDepthf(1.0f);
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
     Mat4 bias;
     bias.m[0][0] = bias.m[1][1] = bias.m[2][2] = 0.5;
@@ -137,13 +142,18 @@ int ShadowPass::update(const FramePlan& plan, const FrameRequest& request, Frame
     return -1;
 }
 
-void ShadowPass::draw(const FramePlan& plan, const Mat4& lightViewProjection, double texel)
+void ShadowPass::abandon()
+{
+    if (drawing_)
+        valid_ = false;
+    drawing_ = false;
+}
+
+void ShadowPass::bindForDrawing(const FramePlan& plan)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, kMapSize, kMapSize);
     glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -152,8 +162,18 @@ void ShadowPass::draw(const FramePlan& plan, const Mat4& lightViewProjection, do
     const float bias = float(std::max(plan.shadowLight->light->shadowBias, 0.0));
     glPolygonOffset(1.5f * bias, 4.0f * bias);
     depth_.bind();
+}
+
+bool ShadowPass::drawSome(const FramePlan& plan, SliceClock& clock, FrameStats& stats)
+{
+    if (!drawing_)
+        return true;
+    bindForDrawing(plan);
+    const Mat4& lightViewProjection = drawingViewProjection_;
+    bool stop = false;
     GLuint vao = 0;
-    for (size_t i = 0; i < plan.list.items.size(); ++i) {
+    for (; nextItem_ < plan.list.items.size() && !stop; ++nextItem_) {
+        const size_t i = nextItem_;
         const DrawItem& item = plan.list.items[i];
         const MeshEntry* m = plan.itemMeshes[i];
         if (!plan.casts[i])
@@ -167,6 +187,7 @@ void ShadowPass::draw(const FramePlan& plan, const Mat4& lightViewProjection, do
             vao = m->vao;
             glBindVertexArray(vao);
         }
+        bool drew = false;
         for (size_t k = 0; k < m->elements.size(); ++k) {
             const PackedElement& e = m->elements[k];
             if (e.lines || plan.merged[plan.elementBase[i] + k])
@@ -177,24 +198,40 @@ void ShadowPass::draw(const FramePlan& plan, const Mat4& lightViewProjection, do
                 GL_TRIANGLES, e.indexCount, GL_UNSIGNED_INT,
                 reinterpret_cast<void*>((m->firstIndex + size_t(e.firstIndex)) * sizeof(std::uint32_t)),
                 m->baseVertex);
+            drew = true;
         }
+        stop = drew && clock.spent(*this);
     }
-    for (const DrawnGroup& dg : plan.drawnGroups) {
+    for (; nextGroup_ < plan.drawnGroups.size() && !stop; ++nextGroup_, nextChunk_ = 0) {
+        const DrawnGroup& dg = plan.drawnGroups[nextGroup_];
         const Mat4 lightMvp = lightViewProjection * dg.placed;
         const auto mvp = toGl(lightMvp);
         glUniformMatrix4fv(depthMatrix_, 1, GL_FALSE, mvp.data());
         glBindVertexArray(dg.entry->vao);
-        for (const MergedChunk& c : dg.entry->chunks) {
+        for (; nextChunk_ < dg.entry->chunks.size() && !stop; ++nextChunk_) {
+            const MergedChunk& c = dg.entry->chunks[nextChunk_];
             if (c.element.lines || outsideFrustum(lightMvp, c.bounds))
                 continue;
             // The coarsest welding whose cell stays well within a texel of the map: the
             // depth barely changes, the vertices the rasteriser transforms drop by far.
-            const PackedElement& element = coarsestWithin(c, kMaxWeldTexels * texel);
+            const PackedElement& element = coarsestWithin(c, kMaxWeldTexels * texel_);
             glDrawElements(GL_TRIANGLES, element.indexCount, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(element.firstIndex) * sizeof(std::uint32_t)));
+            stop = clock.spent(*this);
         }
+        if (stop && nextChunk_ < dg.entry->chunks.size())
+            break;  // the group goes on in the next slice
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    if (nextItem_ < plan.list.items.size() || nextGroup_ < plan.drawnGroups.size())
+        return false;
+    drawing_ = false;
+    key_ = drawingKey_;
+    valid_ = true;
+    lightViewProjection_ = drawingViewProjection_;
+    stats.shadowMapRendered = true;
+    return true;
 }
 
 }  // namespace render
