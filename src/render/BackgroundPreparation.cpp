@@ -178,10 +178,12 @@ void BackgroundPreparation::upload(std::size_t budget, GpuCache& cache, FrameSta
         GroupUpload& u = groupUploads_.front();
         spent += std::max<std::size_t>(u.bytes(), 1);
         stats.bytesUploaded += u.bytes();
-        cache.uploadGroup(u.key, std::move(u.id), std::move(u.mesh));
+        cache.uploadGroup(u.key, std::move(u.id), std::move(u.mesh), true);
         ++stats.groupsBuilt;
         groupUploads_.pop_front();
     }
+    if (!groupsBusy() && cache.hasStaged())
+        cache.publishStaged();
 }
 
 bool BackgroundPreparation::busy() const

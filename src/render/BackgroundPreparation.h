@@ -39,7 +39,8 @@ public:
 
     // Takes up what the threads have finished; with `all`, waits for every job first.
     void collect(bool all);
-    // Uploads prepared pages and merged meshes, about `budget` bytes of them (at least one step).
+    // Uploads prepared pages and merged meshes, about `budget` bytes of them (at least one step);
+    // the merged ones show once the last of them is up.
     void upload(std::size_t budget, GpuCache& cache, FrameStats& stats);
 
     bool busy() const;

@@ -25,7 +25,7 @@ constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
 // Indices of one merged group at most, unless a single element has more: its buffers stay
 // well within what a frame uploads.
 constexpr std::size_t kPartIndices = 300'000;
-// Members of a group still merging that are drawn on their own meanwhile, at most.
+// Members of groups still merging that are drawn on their own meanwhile, at most in all.
 constexpr std::size_t kSeparateMembers = 2048;
 
 // Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
@@ -73,8 +73,7 @@ GroupIdentity identityOf(const Group& fg)
 
 void FramePlanner::FrameGroup::clear()
 {
-    members.clear();
-    owners.clear();
+    elementOfMesh.clear();
     elements.clear();
     items.clear();
     keys.clear();
@@ -270,8 +269,7 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
             FrameGroup& fg = frameGroups_[key];
             fg.material = &mat;
             fg.renderingOrder = item.renderingOrder;
-            fg.members.push_back({m->cpu.get(), int(k), plan.placed[i], world});
-            fg.owners.push_back(&m->cpu);
+            fg.elementOfMesh.push_back(int(k));
             fg.elements.push_back(plan.elementBase[i] + k);
             fg.items.push_back(i);
             std::size_t member = placement;
@@ -292,36 +290,65 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
                                FramePlan& plan, FrameStats& stats)
 {
     const bool meshesWaiting = std::find(plan.waiting.begin(), plan.waiting.end(), 1) != plan.waiting.end();
-    std::vector<std::pair<std::size_t, FrameGroup*>> stale;
+    // While any group merges in the background, so do the small ones: a group merged at once
+    // would be shown before the others, and the groups merged before could no longer stand in
+    // for theirs (see chooseGroups).
+    std::vector<std::pair<std::size_t, FrameGroup*>> toMerge;
+    bool background = false;
     for (auto& [key, fg] : frameGroups_) {
-        fg.memberCount = fg.members.size();
+        fg.memberCount = fg.elements.size();
         if (fg.memberCount < 2)
             continue;
         const GroupEntry* ge = cache.group(key);
         if (ge && ge->id.signature == fg.signature)
             continue;
-        if (preparation.mergePending(key))
+        if (preparation.mergePending(key) || cache.isStaged(key)) {
+            background = true;
             continue;
-        if (request.complete || (fg.indices < kBackgroundMergeIndices && !meshesWaiting)) {
-            stale.push_back({key, &fg});
-        } else if (!meshesWaiting) {
+        }
+        toMerge.push_back({key, &fg});
+        background = background || fg.indices >= kBackgroundMergeIndices;
+    }
+    if (meshesWaiting && !request.complete)
+        return;  // a model half up would be merged again for each page
+    std::vector<std::pair<std::size_t, FrameGroup*>> stale;
+    for (const auto& [key, fg] : toMerge) {
+        if (request.complete || !background) {
+            stale.push_back({key, fg});
+        } else {
             std::vector<std::shared_ptr<const PackedMesh>> keep;
-            keep.reserve(fg.owners.size());
-            for (const std::shared_ptr<const PackedMesh>* o : fg.owners)
-                keep.push_back(*o);
-            preparation.startMerging(key, identityOf(fg), std::move(fg.members), std::move(keep));
+            std::vector<MergeMember> members = membersOf(*fg, plan, &keep);
+            preparation.startMerging(key, identityOf(*fg), std::move(members), std::move(keep));
         }
     }
     std::vector<std::future<MergedMesh>> merging;
     for (size_t k = 1; k < stale.size(); ++k)
-        merging.push_back(std::async(std::launch::async | std::launch::deferred, [fg = stale[k].second] {
-            return mergeMembers(fg->members, kChunkIndices);
+        merging.push_back(std::async(std::launch::async | std::launch::deferred, [this, &plan, fg = stale[k].second] {
+            return mergeMembers(membersOf(*fg, plan, nullptr), kChunkIndices);
         }));
     for (size_t k = 0; k < stale.size(); ++k) {
-        MergedMesh mm = k == 0 ? mergeMembers(stale[k].second->members, kChunkIndices) : merging[k - 1].get();
+        MergedMesh mm = k == 0 ? mergeMembers(membersOf(*stale[k].second, plan, nullptr), kChunkIndices)
+                               : merging[k - 1].get();
         cache.uploadGroup(stale[k].first, identityOf(*stale[k].second), std::move(mm));
         ++stats.groupsBuilt;
     }
+}
+
+std::vector<MergeMember> FramePlanner::membersOf(const FrameGroup& fg, const FramePlan& plan,
+                                                 std::vector<std::shared_ptr<const PackedMesh>>* keep) const
+{
+    std::vector<MergeMember> members;
+    members.reserve(fg.items.size());
+    if (keep)
+        keep->reserve(fg.items.size());
+    for (size_t k = 0; k < fg.items.size(); ++k) {
+        const size_t i = fg.items[k];
+        const MeshEntry& m = *plan.itemMeshes[i];
+        members.push_back({m.cpu.get(), fg.elementOfMesh[k], plan.placed[i], placedBounds(plan.placed[i], m.bounds)});
+        if (keep)
+            keep->push_back(m.cpu);
+    }
+    return members;
 }
 
 // The merged groups the frame draws: those merged for its groups as they are, and while others
@@ -395,6 +422,7 @@ void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
                 return !covered.contains(m) && !ready.contains(m) && (!uncovered.contains(m) || own.contains(m));
             });
         };
+        std::size_t separate = 0;
         for (const auto& [key, fg] : unready) {
             if (fg->memberCount < 2)
                 continue;  // nothing to gain: drawn on their own
@@ -413,8 +441,10 @@ void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
                 draw(*former);
                 continue;
             }
-            if (left.size() <= kSeparateMembers)
+            if (separate + left.size() <= kSeparateMembers) {
+                separate += left.size();
                 continue;  // few enough to draw on their own meanwhile
+            }
             // Too many to draw on their own and nothing older to show.
             for (size_t k : left) {
                 plan.merged[fg->elements[k]] = 1;

@@ -71,9 +71,8 @@ private:
     struct FrameGroup {
         const scene::Material* material = nullptr;
         int renderingOrder = 0;
-        std::vector<MergeMember> members;
-        std::vector<const std::shared_ptr<const PackedMesh>*> owners;  // of each member's mesh
         std::vector<size_t> elements;  // flat element index of each member
+        std::vector<int> elementOfMesh;  // index of each member in its mesh's elements
         std::vector<size_t> items;     // draw item of each member
         std::vector<std::size_t> keys; // of each member: its placement and element
         std::size_t signature = 0;
@@ -97,6 +96,9 @@ private:
     void mergeGroups(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
                      FramePlan& plan, FrameStats& stats);
     void chooseGroups(GpuCache& cache, FramePlan& plan);
+    // What merging the group takes: its members as they are placed, and their meshes to keep.
+    std::vector<MergeMember> membersOf(const FrameGroup& fg, const FramePlan& plan,
+                                       std::vector<std::shared_ptr<const PackedMesh>>* keep) const;
     void collectCasters(FramePlan& plan);
 
     std::unordered_map<const scene::Node*, NodeTrack> tracks_;

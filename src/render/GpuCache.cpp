@@ -32,6 +32,8 @@ GpuCache::~GpuCache()
         deleteBuffers(e->vao, e->vbo, e->ebo);
     for (auto& e : retired_)
         deleteBuffers(e->vao, e->vbo, e->ebo);
+    for (auto& [key, e] : staged_)
+        deleteBuffers(e->vao, e->vbo, e->ebo);
     for (auto& [key, t] : images_)
         glDeleteTextures(1, &t.id);
     for (auto& [key, t] : drawnImages_)
@@ -119,19 +121,39 @@ void GpuCache::uploadPage(PackedPage& page, FrameStats& stats)
     }
 }
 
-void GpuCache::uploadGroup(std::size_t key, GroupIdentity id, MergedMesh&& mesh)
+void GpuCache::uploadGroup(std::size_t key, GroupIdentity id, MergedMesh&& mesh, bool staged)
 {
-    std::unique_ptr<GroupEntry>& slot = groups_[key];
-    if (slot && slot->vao)
-        retired_.push_back(std::move(slot));
-    slot = std::make_unique<GroupEntry>();
-    GroupEntry& ge = *slot;
+    auto entry = std::make_unique<GroupEntry>();
+    GroupEntry& ge = *entry;
     uploadBuffers(ge.vao, ge.vbo, ge.ebo, mesh.vertices, mesh.indices);
     ge.origin = mesh.origin;
     ge.chunks = std::move(mesh.chunks);
     ge.id = std::move(id);
     ge.serial = ++uploads_;
     ge.lastUsed = frame_;
+    if (staged) {
+        std::unique_ptr<GroupEntry>& slot = staged_[key];
+        if (slot)
+            deleteBuffers(slot->vao, slot->vbo, slot->ebo);
+        slot = std::move(entry);
+        return;
+    }
+    std::unique_ptr<GroupEntry>& slot = groups_[key];
+    if (slot && slot->vao)
+        retired_.push_back(std::move(slot));
+    slot = std::move(entry);
+}
+
+void GpuCache::publishStaged()
+{
+    for (auto& [key, entry] : staged_) {
+        std::unique_ptr<GroupEntry>& slot = groups_[key];
+        if (slot && slot->vao)
+            retired_.push_back(std::move(slot));
+        entry->lastUsed = frame_;
+        slot = std::move(entry);
+    }
+    staged_.clear();
 }
 
 GroupEntry* GpuCache::group(std::size_t key)

@@ -93,7 +93,12 @@ public:
     void uploadPage(PackedPage& page, FrameStats& stats);
     // Puts up a merged mesh as the group `key`. What the group held before is retired, not
     // deleted: it still shows its members until a frame no longer needs it.
-    void uploadGroup(std::size_t key, GroupIdentity id, MergedMesh&& mesh);
+    // A group `staged` waits unseen until publishStaged(), so that groups merged together are
+    // shown together.
+    void uploadGroup(std::size_t key, GroupIdentity id, MergedMesh&& mesh, bool staged = false);
+    bool isStaged(std::size_t key) const { return staged_.contains(key); }
+    bool hasStaged() const { return !staged_.empty(); }
+    void publishStaged();
     // The group of `key`, none when it was never merged.
     GroupEntry* group(std::size_t key);
     // Every group with buffers, current and retired.
@@ -132,6 +137,7 @@ private:
     // By look and part. Entries stay where they are while a frame drawn in slices points at them.
     std::unordered_map<std::size_t, std::unique_ptr<GroupEntry>> groups_;
     std::vector<std::unique_ptr<GroupEntry>> retired_;
+    std::unordered_map<std::size_t, std::unique_ptr<GroupEntry>> staged_;
     std::unordered_map<qint64, TextureEntry> images_;
     std::unordered_map<const scene::DrawnImage*, TextureEntry> drawnImages_;
     std::uint64_t frame_ = 0;

@@ -85,7 +85,7 @@ class SceneRenderer {
 public:
     // What a frame that may leave items out uploads at most of what was prepared for it (unless
     // a single mesh is larger).
-    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(16) << 20;
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(8) << 20;
 
     SceneRenderer();
     ~SceneRenderer();
