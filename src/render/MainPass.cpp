@@ -215,6 +215,8 @@ void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, 
             b.firstIndex = m->firstIndex;
             b.element = &e;
             b.material = &materialOf(*item.geometry, e);
+            if (!item.geometry->materials.empty())
+                heldMaterials_.push_back(item.geometry->materials[size_t(e.materialIndex) % item.geometry->materials.size()]);
             b.diffuse = cache.texture(b.material->diffuse);
             b.emission = cache.texture(b.material->emission);
             b.mask = cache.texture(b.material->transparent);
@@ -268,6 +270,7 @@ void MainPass::begin(const FramePlan& plan, const FrameRequest& request, GpuCach
         glDisable(GL_BLEND);
     }
     batches_.clear();
+    heldMaterials_.clear();
     nextBatch_ = 0;
     if (plan.drawScene)
         buildBatches(plan, request, cache, stats);

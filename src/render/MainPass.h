@@ -90,6 +90,9 @@ private:
 
     // Kept from frame to frame for their memory.
     std::vector<Batch> batches_;
+    // The materials of the batches, held: a frame drawn in slices outlives a material the scene
+    // replaces meanwhile.
+    std::vector<scene::MaterialPtr> heldMaterials_;
     std::vector<scene::Mat4> transforms_, modelViews_;
 };
 

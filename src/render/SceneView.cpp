@@ -314,7 +314,10 @@ void SceneView::paintGL()
         renderer_ = std::make_unique<SceneRenderer>();
     QElapsedTimer clock;
     clock.start();
-    lastSignature_ = sceneSignature(scene_.get(), pointOfView_.get());
+    // The walk over a large scene costs a good part of a slice: a paint that goes on with a frame
+    // drawn in slices leaves the changes meanwhile to the poll, which starts the frame again.
+    if (!sliceUnderway_ || moving_ || fullQuality_)
+        lastSignature_ = sceneSignature(scene_.get(), pointOfView_.get());
     const double dpr = devicePixelRatioF();
     const bool cheap = moving_ && !fullQuality_;
     FrameRequest request;
@@ -340,6 +343,7 @@ void SceneView::paintGL()
     request.sceneVersion = lastSignature_;
     renderer_->render(request, defaultFramebufferObject());
     const bool finished = renderer_->lastFrame().finished;
+    sliceUnderway_ = !finished;
     if (!finished)
         QTimer::singleShot(0, this, [this] { update(); });
     if (renderer_->preparationReady())

@@ -160,6 +160,7 @@ private:
     bool cameraMoving_ = false;  // the motion is the camera's (a flight or the user's control)
     bool fullQuality_ = false;
     bool lastFrameReduced_ = false;  // drawn cheaply: the frame at rest redraws it
+    bool sliceUnderway_ = false;     // the last paint drew a slice of an unfinished frame
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time
     double lastFrameSeconds_ = 0;
     std::size_t lastSignature_ = 0;
