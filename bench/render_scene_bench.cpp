@@ -177,9 +177,9 @@ double msSince(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// As the view draws after a change: a frame while moving at once, the frame at rest
-// SceneView::kRestDelayMilliseconds later (in slices of 40 ms, as the view asks for), and a
-// frame whenever a preparation step asks for one; the steps go up between frames.
+// As the view draws after a change to the scene: a frame while moving at once, the frame at
+// rest SceneView::kRestDelayMilliseconds later (both in slices of 40 ms, as the view asks for),
+// and a frame whenever a preparation step asks for one; the steps go up between frames.
 Pauses drawAsTheView(Gl& gl, const scene::Scene& scene, const scene::Node& camera, const scene::Vec3& centre)
 {
     constexpr double kRestMs = 150;
@@ -204,6 +204,7 @@ Pauses drawAsTheView(Gl& gl, const scene::Scene& scene, const scene::Node& camer
             r.complete = false;
             r.shadowCentre = centre;
             r.sliceSeconds = 0.040;
+            r.sliceWhileMoving = true;  // a change to the scene, not a camera move
             QElapsedTimer t;
             t.start();
             gl.renderer->render(r, gl.target->handle());

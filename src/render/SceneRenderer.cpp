@@ -94,7 +94,7 @@ std::size_t requestKey(const FrameRequest& r)
                      r.underlay.a, r.sliceSeconds})
         mixHash(key, v);
     mixKey(key, std::size_t(r.moving) | std::size_t(r.shadowMapMayWait) << 1 | std::size_t(r.complete) << 2 |
-                    std::size_t(r.shadowCentre.has_value()) << 3);
+                    std::size_t(r.shadowCentre.has_value()) << 3 | std::size_t(r.sliceWhileMoving) << 4);
     if (r.shadowCentre)
         for (double v : {r.shadowCentre->x, r.shadowCentre->y, r.shadowCentre->z})
             mixHash(key, v);
@@ -114,7 +114,8 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     using Stage = Impl::Slicing::Stage;
     Impl::Slicing& slicing = g.slicing;
     FramePlan& plan = g.plan;
-    const bool inSlices = request.sliceSeconds > 0 && !request.moving && !request.complete;
+    const bool inSlices =
+        request.sliceSeconds > 0 && (!request.moving || request.sliceWhileMoving) && !request.complete;
     const std::size_t key = requestKey(request);
     SliceClock clock(inSlices ? request.sliceSeconds : 0);
     if (!(slicing.active && !slicing.restart && inSlices && key == slicing.key)) {

@@ -44,6 +44,9 @@ struct FrameRequest {
     // call that finishes it (FrameStats::finished). A call whose request differs in anything
     // (camera, size, quality, sceneVersion) starts the frame again.
     double sliceSeconds = 0;
+    // With sliceSeconds, a frame while `moving` is drawn in slices too: one after a change to the
+    // scene that the next call will not replace at once, as a camera move's would be.
+    bool sliceWhileMoving = false;
     // The caller's fingerprint of the scene: a frame in slices starts again when it changes.
     std::size_t sceneVersion = 0;
 };

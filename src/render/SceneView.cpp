@@ -340,6 +340,9 @@ void SceneView::paintGL()
     // next frames, so that the window keeps answering; a snapshot waits for all of it.
     request.complete = fullQuality_;
     request.sliceSeconds = kSliceSeconds;
+    // A change to the scene (a recolouring, a marker) is drawn in slices too; a camera move's
+    // frames are not, as the next step would start them again before they were shown.
+    request.sliceWhileMoving = !cameraMoving_ && !animatingScene_;
     request.sceneVersion = lastSignature_;
     renderer_->render(request, defaultFramebufferObject());
     const bool finished = renderer_->lastFrame().finished;
@@ -355,7 +358,7 @@ void SceneView::paintGL()
     const double seconds = double(clock.nsecsElapsed()) * 1e-9;
     lastFrameReduced_ = cheap && (request.samples != samples_ || request.renderScale < 1.0 ||
                                   renderer_->lastFrame().shadowMapStale);
-    if (cheap && seconds > 0) {
+    if (cheap && seconds > 0 && finished && renderer_->lastFrame().slices == 1) {
         // Pixels scale with the square of the factor; adapt towards the frame time wanted.
         const double wanted = renderScale_ * std::sqrt(kMovingFrameSeconds / seconds);
         renderScale_ = std::clamp(0.5 * renderScale_ + 0.5 * wanted, kMinRenderScale, 1.0);
