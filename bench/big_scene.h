@@ -15,12 +15,12 @@ namespace bench {
 constexpr int kNodes = 2000;
 constexpr int kSegments = 125;  // 250 side + 250 cap triangles per node
 
-inline scene::GeometryPtr column(double radius, double height, scene::Color colour)
+inline scene::GeometryPtr column(double radius, double height, scene::Color colour, int segments = kSegments)
 {
     std::vector<scene::Vec3f> pts, normals;
     std::vector<std::int32_t> idx;
-    for (int i = 0; i < kSegments; ++i) {
-        const double a = 2 * scene::kPi * i / kSegments;
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2 * scene::kPi * i / segments;
         const float c = float(std::cos(a)), s = float(std::sin(a));
         for (float z : {0.f, float(height)}) {
             pts.push_back({float(radius) * c, float(radius) * s, z});
@@ -33,8 +33,8 @@ inline scene::GeometryPtr column(double radius, double height, scene::Color colo
     const int centreTop = int(pts.size());
     pts.push_back({0, 0, float(height)});
     normals.push_back({0, 0, 1});
-    for (int i = 0; i < kSegments; ++i) {
-        const int j = (i + 1) % kSegments;
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % segments;
         const int b0 = 2 * i, t0 = 2 * i + 1, b1 = 2 * j, t1 = 2 * j + 1;
         idx.insert(idx.end(), {b0, b1, t1, b0, t1, t0, centreBottom, b1, b0, centreTop, t0, t1});
     }
@@ -91,6 +91,29 @@ struct BigScene {
     {
         camera->position = centre + scene::Vec3{141 * std::cos(angle), 141 * std::sin(angle), 100};
         camera->lookAt(centre, {0, 0, 1});
+    }
+};
+
+// A model of many small elements, each with a geometry and a material of its own, as a converted
+// building brings: `count` columns of `segments` sides on storeys of 30 x 40, far from the origin.
+struct ManyElements {
+    scene::NodePtr root = scene::Node::make();
+    std::vector<scene::MaterialPtr> materials;
+    scene::Vec3 centre;
+
+    ManyElements(int count, int segments)
+    {
+        const scene::Vec3 origin{500000, 7000000, 0};
+        constexpr int kPerStorey = 30 * 40;
+        for (int i = 0; i < count; ++i) {
+            const int storey = i / kPerStorey, k = i % kPerStorey;
+            auto n = scene::Node::make(column(0.3, 2.5, {0.7, 0.7, 0.7, 1}, segments));
+            n->position = origin + scene::Vec3{(k % 30) * 1.5, (k / 30) * 1.5, storey * 3.0};
+            materials.push_back(n->geometry->materials.front());
+            root->addChild(n);
+        }
+        const int storeys = (count + kPerStorey - 1) / kPerStorey;
+        centre = origin + scene::Vec3{22, 30, storeys * 1.5};
     }
 };
 

@@ -38,6 +38,17 @@ struct FrameRequest {
     // Centre of the area the shadow map covers; the centre of the scene's bounds when absent or
     // when it lies more than half that area away from the scene's bounds.
     std::optional<scene::Vec3> shadowCentre;
+    // Above 0, the frames keep a copy of the last finished one, and a frame that may leave items
+    // out and is not `moving` is drawn in slices of about this many seconds: each call draws one
+    // more into a kept framebuffer and puts the last finished frame into the target, until the
+    // call that finishes it (FrameStats::finished). A call whose request differs in anything
+    // (camera, size, quality, sceneVersion) starts the frame again.
+    double sliceSeconds = 0;
+    // With sliceSeconds, a frame while `moving` is drawn in slices too: one after a change to the
+    // scene that the next call will not replace at once, as a camera move's would be.
+    bool sliceWhileMoving = false;
+    // The caller's fingerprint of the scene: a frame in slices starts again when it changes.
+    std::size_t sceneVersion = 0;
 };
 
 // Statistics of the last frame, for benchmarks and tests.
@@ -53,6 +64,10 @@ struct FrameStats {
     // (packed, merged or uploaded over the next frames).
     int itemsWaiting = 0;
     std::size_t bytesUploaded = 0;  // of what was prepared off the GUI thread
+    // The target shows this frame. False while a frame drawn in slices is under way: the target
+    // shows the last finished one. The counts above add up over the slices of a frame.
+    bool finished = true;
+    int slices = 0;  // calls that drew the frame so far
 };
 
 // What one step of the preparation between frames did.
@@ -73,7 +88,7 @@ class SceneRenderer {
 public:
     // What a frame that may leave items out uploads at most of what was prepared for it (unless
     // a single mesh is larger).
-    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(16) << 20;
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(8) << 20;
 
     SceneRenderer();
     ~SceneRenderer();
@@ -93,7 +108,7 @@ public:
     bool preparing() const;
     bool preparationReady() const;
     // Takes up what is ready and uploads one frame's share of it, without drawing (the context
-    // current).
+    // current). A step that needs a frame starts a frame drawn in slices again.
     PreparationStep advancePreparation();
 
 private:

@@ -30,6 +30,9 @@ constexpr int kLongestPollMilliseconds = 500;
 constexpr int kAnimationMilliseconds = 16;
 constexpr int kRestMilliseconds = SceneView::kRestDelayMilliseconds;
 constexpr double kMovingFrameSeconds = 0.030;  // what a frame while moving may take before it gets smaller
+// A frame at rest that takes longer is drawn in slices of this, one per paint, so that the window
+// keeps answering; the view shows the last finished frame until it is done.
+constexpr double kSliceSeconds = 0.040;
 constexpr double kMinRenderScale = 0.5;
 
 CameraPose worldPose(const scene::Node& node)
@@ -311,7 +314,10 @@ void SceneView::paintGL()
         renderer_ = std::make_unique<SceneRenderer>();
     QElapsedTimer clock;
     clock.start();
-    lastSignature_ = sceneSignature(scene_.get(), pointOfView_.get());
+    // The walk over a large scene costs a good part of a slice: a paint that goes on with a frame
+    // drawn in slices leaves the changes meanwhile to the poll, which starts the frame again.
+    if (!sliceUnderway_ || moving_ || fullQuality_)
+        lastSignature_ = sceneSignature(scene_.get(), pointOfView_.get());
     const double dpr = devicePixelRatioF();
     const bool cheap = moving_ && !fullQuality_;
     FrameRequest request;
@@ -333,7 +339,16 @@ void SceneView::paintGL()
     // A large model shown for the first time is prepared off this thread and uploaded over the
     // next frames, so that the window keeps answering; a snapshot waits for all of it.
     request.complete = fullQuality_;
+    request.sliceSeconds = kSliceSeconds;
+    // A change to the scene (a recolouring, a marker) is drawn in slices too; a camera move's
+    // frames are not, as the next step would start them again before they were shown.
+    request.sliceWhileMoving = !cameraMoving_ && !animatingScene_;
+    request.sceneVersion = lastSignature_;
     renderer_->render(request, defaultFramebufferObject());
+    const bool finished = renderer_->lastFrame().finished;
+    sliceUnderway_ = !finished;
+    if (!finished)
+        QTimer::singleShot(0, this, [this] { update(); });
     if (renderer_->preparationReady())
         QTimer::singleShot(0, this, &SceneView::advancePreparation);
     // One frame in flight: the next one starts from what the user did meanwhile, never behind
@@ -343,13 +358,14 @@ void SceneView::paintGL()
     const double seconds = double(clock.nsecsElapsed()) * 1e-9;
     lastFrameReduced_ = cheap && (request.samples != samples_ || request.renderScale < 1.0 ||
                                   renderer_->lastFrame().shadowMapStale);
-    if (cheap && seconds > 0) {
+    if (cheap && seconds > 0 && finished && renderer_->lastFrame().slices == 1) {
         // Pixels scale with the square of the factor; adapt towards the frame time wanted.
         const double wanted = renderScale_ * std::sqrt(kMovingFrameSeconds / seconds);
         renderScale_ = std::clamp(0.5 * renderScale_ + 0.5 * wanted, kMinRenderScale, 1.0);
     }
     lastFrameSeconds_ = seconds;
-    emit frameRendered();
+    if (finished)
+        emit frameRendered();
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event)

@@ -28,7 +28,9 @@ struct FrameStats;
 // Changes made to the shown scene (nodes, transforms, materials, lights, camera) are noticed on
 // their own (the view compares a fingerprint of the scene about 30 times a second) and redrawn;
 // update() redraws at once. A large model that comes into the scene is prepared off the GUI
-// thread: the frames meanwhile show what is ready, and the model appears when it is.
+// thread: the frames meanwhile show what is ready, and the model appears when it is. A frame at
+// rest that takes longer than a slice is drawn over several paints while the view shows the last
+// finished frame.
 class SceneView : public QOpenGLWidget {
     Q_OBJECT
 
@@ -113,7 +115,7 @@ signals:
     void mouseMoved(QPointF point);
     // The pointer left the view (to another widget over it or out of the window).
     void mouseLeft();
-    // After each frame has been drawn.
+    // After each frame has been drawn and shown (one drawn in slices: after its last one).
     void frameRendered();
     // After the user's control or an animation has moved the point of view.
     void cameraMoved();
@@ -158,6 +160,7 @@ private:
     bool cameraMoving_ = false;  // the motion is the camera's (a flight or the user's control)
     bool fullQuality_ = false;
     bool lastFrameReduced_ = false;  // drawn cheaply: the frame at rest redraws it
+    bool sliceUnderway_ = false;     // the last paint drew a slice of an unfinished frame
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time
     double lastFrameSeconds_ = 0;
     std::size_t lastSignature_ = 0;

@@ -79,17 +79,41 @@ struct OffscreenGl {
         renderer.reset();
         context.doneCurrent();
     }
-    render::FrameStats frame(const scene::Scene& scene, const scene::Node& eye, bool complete)
+    render::FrameStats frame(const scene::Scene& scene, const scene::Node& eye, bool complete,
+                             double sliceSeconds = 0)
     {
         render::FrameRequest r;
         r.scene = &scene;
         r.pointOfView = &eye;
         r.pixelSize = QSize(320, 240);
         r.complete = complete;
+        r.sliceSeconds = sliceSeconds;
         renderer->render(r, target->handle());
         return renderer->lastFrame();
     }
+    // Frames that may leave items out, with the preparation steps between them, until one shows
+    // everything and nothing is under way.
+    render::FrameStats settle(const scene::Scene& scene, const scene::Node& eye, double sliceSeconds = 0)
+    {
+        render::FrameStats last = frame(scene, eye, false, sliceSeconds);
+        while (renderer->preparing() || last.itemsWaiting > 0) {
+            EXPECT_TRUE(testsupport::esperarQue([&] { return renderer->preparationReady(); }));
+            if (renderer->advancePreparation().frameNeeded)
+                last = frame(scene, eye, false, sliceSeconds);
+        }
+        return last;
+    }
+    QImage image() const { return target->toImage(); }
 };
+
+// Each box of the model has a material of its own, as a converted model's elements have.
+std::vector<scene::Material*> materialsOf(const scene::Node& model)
+{
+    std::vector<scene::Material*> out;
+    for (const scene::NodePtr& n : model.children())
+        out.push_back(n->geometry->firstMaterial().get());
+    return out;
+}
 
 }  // namespace
 
@@ -171,4 +195,81 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
     const QImage shown = view.snapshot();
     ASSERT_EQ(shown.size(), expected.size());
     EXPECT_TRUE(shown == expected);
+}
+
+// Recolouring a merged model (a comparison paints its elements' materials in place) changes the
+// looks of thousands of elements: while their new groups merge in the background, the frames keep
+// drawing the groups merged before for them, a few draw calls, never the elements one by one or
+// left out; once merged, the frame shows the new colours as a frame that prepares everything does.
+TEST(SceneRenderer, ARecolouredModelKeepsDrawingItsFormerGroupsWhileTheNewOnesMerge)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    auto boxes = model();
+    scene->rootNode()->addChild(boxes);
+    OffscreenGl gl;
+    const render::FrameStats merged = gl.settle(*scene, *eye);
+    ASSERT_LT(merged.drawCalls, 100);
+
+    const std::vector<scene::Material*> materials = materialsOf(*boxes);
+    for (size_t i = 0; i < materials.size(); i += 2)
+        materials[i]->diffuse.contents = Color{0.8, 0.2, 0.2, 1};
+    const render::FrameStats recoloured = gl.frame(*scene, *eye, false);
+    EXPECT_TRUE(gl.renderer->preparing());  // the large groups merge in the background
+    EXPECT_EQ(recoloured.itemsWaiting, 0);
+    EXPECT_LT(recoloured.drawCalls, 2 * merged.drawCalls + 20);
+
+    gl.settle(*scene, *eye);
+    OffscreenGl direct;
+    direct.frame(*scene, *eye, true);
+    EXPECT_TRUE(gl.image() == direct.image());
+}
+
+// A frame drawn in slices (here as thin as they get: a draw call each) finishes over many calls,
+// each leaving the last finished frame in the target meanwhile, and shows in the end exactly the
+// frame drawn in one call: the same calls into the same kept framebuffer and shadow map. A new
+// request (the camera moved) starts it again.
+TEST(SceneRenderer, AFrameDrawnInSlicesEqualsTheFrameDrawnInOneGo)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    auto boxes = model();
+    scene->rootNode()->addChild(boxes);
+    // A few boxes on their own among the merged ones: they are drawn one call each.
+    const std::vector<scene::Material*> materials = materialsOf(*boxes);
+    for (size_t i = 0; i < materials.size(); i += 499)
+        materials[i]->transparency = 0.5;
+    OffscreenGl gl, direct;
+    gl.settle(*scene, *eye, 60);  // each frame in one slice, a copy of it kept
+    direct.settle(*scene, *eye);
+    const QImage before = gl.image();
+
+    // The sun turns: the shadow map is drawn again, in slices too.
+    scene::Node& sun = *scene->rootNode()->children()[0];
+    sun.lookAt(sun.position + Vec3{0.5, 0.3, -0.8}, {0, 0, 1});
+    constexpr double kThinnest = 1e-9;
+    render::FrameStats s = gl.frame(*scene, *eye, false, kThinnest);
+    ASSERT_FALSE(s.finished);
+    EXPECT_TRUE(gl.image() == before);
+    eye->position += Vec3{1, 0, 0};  // the camera moves: the frame starts again
+    s = gl.frame(*scene, *eye, false, kThinnest);
+    EXPECT_EQ(s.slices, 1);
+    int calls = 1;
+    while (!s.finished) {
+        EXPECT_TRUE(gl.image() == before);
+        s = gl.frame(*scene, *eye, false, kThinnest);
+        ++calls;
+    }
+    EXPECT_EQ(s.slices, calls);
+    EXPECT_GT(calls, 10);
+    EXPECT_TRUE(s.shadowMapRendered);
+
+    const render::FrameStats whole = direct.frame(*scene, *eye, false);
+    EXPECT_TRUE(whole.finished);
+    EXPECT_EQ(whole.slices, 1);
+    EXPECT_EQ(s.drawCalls, whole.drawCalls);
+    EXPECT_TRUE(gl.image() == direct.image());
+    EXPECT_FALSE(gl.image() == before);
 }

@@ -1,0 +1,493 @@
+#include "render/FramePlan.h"
+
+#include "render/RenderMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <unordered_set>
+
+namespace render {
+
+namespace {
+
+using scene::Mat4;
+using scene::Vec3;
+
+// Lights adding up past full strength are brought down to this sum: with the specular term (at
+// most 0.12 of the directional light) a white face stays below white.
+constexpr double kMaxLightSum = 0.88;
+// Frames that may leave items out prepare more than this off the GUI thread: a model linked for
+// the first time would otherwise hold the window for as long as its packing or merging takes.
+constexpr std::size_t kBackgroundVertices = 200'000;     // of new meshes, in one frame
+constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
+// Indices of one merged group at most, unless a single element has more: its buffers stay
+// well within what a frame uploads.
+constexpr std::size_t kPartIndices = 300'000;
+// Members of groups still merging that are drawn on their own meanwhile, at most in all.
+constexpr std::size_t kSeparateMembers = 2048;
+
+// Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
+bool mergeable(const scene::Material& m)
+{
+    auto plain = [](const scene::MaterialProperty& p) { return p.isEmpty() || p.color(); };
+    if (!plain(m.diffuse) || !plain(m.emission) || !m.transparent.isEmpty())
+        return false;
+    const double alpha = m.diffuse.color() ? m.diffuse.color()->a : 1.0;
+    return m.transparency >= 0.999 && alpha >= 0.999 && m.readsFromDepthBuffer && m.writesToDepthBuffer;
+}
+
+std::size_t lookKey(const scene::Material& m, int renderingOrder, bool lines)
+{
+    std::size_t key = 0x51ed27;
+    mixKey(key, std::size_t(renderingOrder) * 4 + std::size_t(lines) * 2 + std::size_t(m.doubleSided));
+    mixKey(key, std::size_t(m.lightingModel));
+    const scene::Color d = m.diffuse.color() ? *m.diffuse.color() : scene::Color::black();
+    const scene::Color e = m.emission.color() ? *m.emission.color() : scene::Color::black();
+    for (double v : {d.r, d.g, d.b, e.r, e.g, e.b}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        mixKey(key, std::size_t(bits));
+    }
+    return key;
+}
+
+}  // namespace
+
+namespace {
+
+template <class Group>
+GroupIdentity identityOf(const Group& fg)
+{
+    GroupIdentity id;
+    id.signature = fg.signature;
+    id.members = fg.keys;
+    std::sort(id.members.begin(), id.members.end());
+    id.look = *fg.material;
+    id.renderingOrder = fg.renderingOrder;
+    return id;
+}
+
+}  // namespace
+
+void FramePlanner::FrameGroup::clear()
+{
+    elementOfMesh.clear();
+    elements.clear();
+    items.clear();
+    keys.clear();
+    material = nullptr;
+    renderingOrder = 0;
+    signature = indices = memberCount = 0;
+}
+
+void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
+                        FramePlan& plan, FrameStats& stats)
+{
+    plan.targetSize = request.pixelSize.expandedTo(QSize(1, 1));
+    const double scale = std::clamp(request.renderScale, 0.25, 1.0);
+    plan.size = scale < 1.0 ? QSize(std::max(1, int(std::lround(plan.targetSize.width() * scale))),
+                                    std::max(1, int(std::lround(plan.targetSize.height() * scale))))
+                            : plan.targetSize;
+
+    // Background: its colour over the underlay (premultiplied), or the underlay under an image.
+    const scene::Color& u = request.underlay;
+    plan.clear = u;
+    plan.backgroundImage = {};
+    if (request.scene) {
+        const scene::MaterialProperty& bg = request.scene->background;
+        if (const scene::Color* c = bg.color()) {
+            const double a = std::clamp(c->a, 0.0, 1.0);
+            plan.clear = {c->r * a + u.r * (1 - a), c->g * a + u.g * (1 - a), c->b * a + u.b * (1 - a),
+                          a + u.a * (1 - a)};
+        } else {
+            plan.backgroundImage = cache.texture(bg);
+        }
+    }
+
+    const scene::Node* pov = request.pointOfView;
+    plan.drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
+    DrawList& list = plan.list;
+    list.items.clear();
+    list.lights.clear();
+    plan.cameraWorld = plan.view = Mat4();
+    if (plan.drawScene) {
+        plan.cameraWorld = pov->worldTransform();
+        plan.view = plan.cameraWorld.inverse();
+        const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(plan.targetSize.height());
+        collectDrawList(*request.scene->rootNode(), DrawView{plan.cameraWorld, pov->camera->fieldOfView, viewHeight},
+                        list);
+    }
+    collectLights(plan);
+    takeUpMeshes(request, cache, preparation, plan, stats);
+    groupElements(cache, plan);
+    mergeGroups(request, cache, preparation, plan, stats);
+    chooseGroups(cache, plan);
+    collectCasters(plan);
+}
+
+void FramePlanner::collectLights(FramePlan& plan)
+{
+    plan.ambient = {};
+    plan.directionals.clear();
+    plan.shadowLight = nullptr;
+    for (const LightItem& l : plan.list.lights) {
+        const double k = l.light->intensity / 1000.0;
+        const Vec3 colour{l.light->color.r * k, l.light->color.g * k, l.light->color.b * k};
+        if (l.light->type == scene::Light::Type::Ambient) {
+            plan.ambient += colour;
+        } else if (int(plan.directionals.size()) < kMaxLights) {
+            plan.directionals.push_back({&l, colour});
+            if (l.light->castsShadow && !plan.shadowLight)
+                plan.shadowLight = &l;
+        }
+    }
+    // Lights that add up past full strength would burn every face turned to them to the same
+    // white: scaled together below it, pale faces keep their shading and their ratios.
+    Vec3 sum = plan.ambient;
+    for (const Directional& d : plan.directionals)
+        sum += d.colour;
+    const double brightest = std::max({sum.x, sum.y, sum.z});
+    if (brightest > 1.0) {
+        const double k = kMaxLightSum / brightest;
+        plan.ambient = plan.ambient * k;
+        for (Directional& d : plan.directionals)
+            d.colour = d.colour * k;
+    }
+}
+
+// Meshes, and what casts shadows: surfaces that write depth, not turned to the camera.
+// Markers drawn over the model (hover rings, measurement lines) cast none, so moving them
+// does not draw the shadow map again.
+// A frame that may leave items out takes new meshes and merges of any size off this thread
+// and uploads what is ready in slices; one that may not prepares everything now.
+void FramePlanner::takeUpMeshes(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
+                                FramePlan& plan, FrameStats& stats)
+{
+    const DrawList& list = plan.list;
+    plan.itemMeshes.assign(list.items.size(), nullptr);
+    plan.waiting.assign(list.items.size(), 0);
+    plan.placed.resize(list.items.size());
+    plan.casts.assign(list.items.size(), 0);
+
+    preparation.collect(request.complete);
+    preparation.upload(request.complete ? std::size_t(-1) : SceneRenderer::kUploadBytesPerFrame, cache, stats);
+    std::vector<scene::GeometryPtr> fresh;
+    std::unordered_set<const scene::Geometry*> seen;
+    std::size_t freshVertices = 0;
+    for (const DrawItem& item : list.items)
+        if (!cache.cachedMesh(item.geometry) && !preparation.inPreparation(item.geometry.get()) &&
+            seen.insert(item.geometry.get()).second) {
+            fresh.push_back(item.geometry);
+            if (const scene::GeometrySource* v = item.geometry->source(scene::GeometrySource::Semantic::Vertex))
+                freshVertices += std::size_t(std::max(v->vectorCount, 0));
+        }
+    if (!fresh.empty()) {
+        if (request.complete || freshVertices < kBackgroundVertices)
+            BackgroundPreparation::uploadNow(fresh, cache, stats);
+        else
+            preparation.startPacking(std::move(fresh));
+    }
+
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        const MeshEntry* m = cache.cachedMesh(item.geometry);
+        plan.itemMeshes[i] = m;
+        if (!m) {
+            plan.waiting[i] = 1;
+            continue;
+        }
+        plan.placed[i] = item.world * Mat4::translation(m->origin);
+        if (item.billboarded)
+            continue;
+        for (const PackedElement& e : m->elements)
+            if (!e.lines && materialOf(*item.geometry, e).writesToDepthBuffer)
+                plan.casts[i] = 1;
+    }
+}
+
+// Settled, opaque, untextured surfaces that look the same are drawn merged: a few draw calls
+// for a whole model instead of one per element, which is what a software rasteriser needs.
+// A node that moved in the last frames stays on its own until it settles.
+void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
+{
+    const DrawList& list = plan.list;
+    const std::uint64_t frame = cache.frame();
+    plan.elementBase.assign(list.items.size() + 1, 0);
+    for (size_t i = 0; i < list.items.size(); ++i)
+        plan.elementBase[i + 1] =
+            plan.elementBase[i] + (plan.itemMeshes[i] ? plan.itemMeshes[i]->elements.size() : 0);
+    plan.merged.assign(plan.elementBase.back(), 0);
+    // Groups of the last frame are emptied, keeping their memory; those it left empty go.
+    for (auto it = frameGroups_.begin(); it != frameGroups_.end();) {
+        if (it->second.memberCount == 0) {
+            it = frameGroups_.erase(it);
+        } else {
+            it->second.clear();
+            ++it;
+        }
+    }
+    struct OpenPart {
+        std::size_t part = 0;
+        std::size_t indices = 0;
+    };
+    std::unordered_map<std::size_t, OpenPart> openParts;  // by look
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        const MeshEntry* m = plan.itemMeshes[i];
+        if (!m)
+            continue;
+        const std::size_t placement = placementHash(std::size_t(m->serial), plan.placed[i]);
+        NodeTrack& t = tracks_[item.node];
+        if (t.seen != 0 && t.placement != placement)
+            t.changed = frame;
+        t.placement = placement;
+        t.seen = frame;
+        const bool settled = t.changed == 0 || t.changed + 2 < frame;
+        if (!settled || item.billboarded || item.opacity < 0.999 || !m->cpu || m->elements.empty())
+            continue;
+        const scene::Box world = placedBounds(plan.placed[i], m->bounds);
+        if (!scene::isFinite(world.min) || !scene::isFinite(world.max))
+            continue;
+        for (size_t k = 0; k < m->elements.size(); ++k) {
+            const PackedElement& e = m->elements[k];
+            const scene::Material& mat = materialOf(*item.geometry, e);
+            if (!mergeable(mat))
+                continue;
+            // A look that a whole large model shares is cut into parts, in the scene's order:
+            // each merges on a thread of its own and its buffers go up within one frame.
+            const std::size_t look = lookKey(mat, item.renderingOrder, e.lines);
+            OpenPart& open = openParts[look];
+            if (open.indices > 0 && open.indices + size_t(e.indexCount) > kPartIndices) {
+                ++open.part;
+                open.indices = 0;
+            }
+            open.indices += size_t(e.indexCount);
+            std::size_t key = look;
+            mixKey(key, open.part);
+            FrameGroup& fg = frameGroups_[key];
+            fg.material = &mat;
+            fg.renderingOrder = item.renderingOrder;
+            fg.elementOfMesh.push_back(int(k));
+            fg.elements.push_back(plan.elementBase[i] + k);
+            fg.items.push_back(i);
+            std::size_t member = placement;
+            mixKey(member, k);
+            fg.keys.push_back(member);
+            fg.indices += size_t(e.indexCount);
+            mixKey(fg.signature, placement);
+            mixKey(fg.signature, k);
+        }
+    }
+}
+
+// Groups to merge again: the merging only reads the packed meshes, each on a thread.
+// In a frame that may leave them out, large ones merge in the background, and none
+// merges before every mesh is up (a model half up would be merged again for each page);
+// meanwhile they draw their former buffers, if they have any.
+void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
+                               FramePlan& plan, FrameStats& stats)
+{
+    const bool meshesWaiting = std::find(plan.waiting.begin(), plan.waiting.end(), 1) != plan.waiting.end();
+    // While any group merges in the background, so do the small ones: a group merged at once
+    // would be shown before the others, and the groups merged before could no longer stand in
+    // for theirs (see chooseGroups).
+    std::vector<std::pair<std::size_t, FrameGroup*>> toMerge;
+    bool background = false;
+    for (auto& [key, fg] : frameGroups_) {
+        fg.memberCount = fg.elements.size();
+        if (fg.memberCount < 2)
+            continue;
+        const GroupEntry* ge = cache.group(key);
+        if (ge && ge->id.signature == fg.signature)
+            continue;
+        if (preparation.mergePending(key) || cache.isStaged(key)) {
+            background = true;
+            continue;
+        }
+        toMerge.push_back({key, &fg});
+        background = background || fg.indices >= kBackgroundMergeIndices;
+    }
+    if (meshesWaiting && !request.complete)
+        return;  // a model half up would be merged again for each page
+    std::vector<std::pair<std::size_t, FrameGroup*>> stale;
+    for (const auto& [key, fg] : toMerge) {
+        if (request.complete || !background) {
+            stale.push_back({key, fg});
+        } else {
+            std::vector<std::shared_ptr<const PackedMesh>> keep;
+            std::vector<MergeMember> members = membersOf(*fg, plan, &keep);
+            preparation.startMerging(key, identityOf(*fg), std::move(members), std::move(keep));
+        }
+    }
+    std::vector<std::future<MergedMesh>> merging;
+    for (size_t k = 1; k < stale.size(); ++k)
+        merging.push_back(std::async(std::launch::async | std::launch::deferred, [this, &plan, fg = stale[k].second] {
+            return mergeMembers(membersOf(*fg, plan, nullptr), kChunkIndices);
+        }));
+    for (size_t k = 0; k < stale.size(); ++k) {
+        MergedMesh mm = k == 0 ? mergeMembers(membersOf(*stale[k].second, plan, nullptr), kChunkIndices)
+                               : merging[k - 1].get();
+        cache.uploadGroup(stale[k].first, identityOf(*stale[k].second), std::move(mm));
+        ++stats.groupsBuilt;
+    }
+}
+
+std::vector<MergeMember> FramePlanner::membersOf(const FrameGroup& fg, const FramePlan& plan,
+                                                 std::vector<std::shared_ptr<const PackedMesh>>* keep) const
+{
+    std::vector<MergeMember> members;
+    members.reserve(fg.items.size());
+    if (keep)
+        keep->reserve(fg.items.size());
+    for (size_t k = 0; k < fg.items.size(); ++k) {
+        const size_t i = fg.items[k];
+        const MeshEntry& m = *plan.itemMeshes[i];
+        members.push_back({m.cpu.get(), fg.elementOfMesh[k], plan.placed[i], placedBounds(plan.placed[i], m.bounds)});
+        if (keep)
+            keep->push_back(m.cpu);
+    }
+    return members;
+}
+
+// The merged groups the frame draws: those merged for its groups as they are, and while others
+// are merged again (a recoloured model changes the looks of thousands of elements), the groups
+// merged before that stand for their members as they were, so that the frame keeps drawing a
+// few merged buffers rather than thousands of elements on their own.
+void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
+{
+    const std::uint64_t frame = cache.frame();
+    plan.drawnGroups.clear();
+    plan.casterKey = 0;
+    std::unordered_set<const GroupEntry*> used;
+    auto draw = [&](GroupEntry& ge) {
+        ge.lastUsed = frame;
+        used.insert(&ge);
+        plan.drawnGroups.push_back({&ge, &ge.id.look, ge.id.renderingOrder, Mat4::translation(ge.origin)});
+        mixHash(plan.casterKey, double(ge.serial));
+    };
+    std::vector<std::pair<std::size_t, FrameGroup*>> unready;
+    for (auto& [key, fg] : frameGroups_) {
+        if (fg.memberCount == 0)
+            continue;
+        GroupEntry* ge = fg.memberCount >= 2 ? cache.group(key) : nullptr;
+        if (ge && ge->id.signature == fg.signature) {
+            for (size_t e : fg.elements)
+                plan.merged[e] = 1;
+            draw(*ge);
+        } else {
+            unready.push_back({key, &fg});
+        }
+    }
+
+    if (!unready.empty()) {
+        // A former group stands in only for all of its members at once, each still in the scene
+        // where it was and not drawn otherwise.
+        std::unordered_map<std::size_t, size_t> uncovered;  // member key -> flat element
+        for (const auto& [key, fg] : unready)
+            for (size_t k = 0; k < fg->keys.size(); ++k)
+                uncovered.emplace(fg->keys[k], fg->elements[k]);
+        std::unordered_set<std::size_t> covered;
+        cache.forEachGroup([&](GroupEntry& ge) {
+            if (used.contains(&ge) || ge.id.members.empty())
+                return;
+            for (std::size_t m : ge.id.members)
+                if (!uncovered.contains(m))
+                    return;
+            for (std::size_t m : ge.id.members) {
+                plan.merged[uncovered[m]] = 1;
+                uncovered.erase(m);
+                covered.insert(m);
+            }
+            draw(ge);
+        });
+        // Members of the groups drawn as they are, asked for only when a group's former
+        // buffers could stand in for it.
+        std::unordered_set<std::size_t> ready;
+        bool readyKnown = false;
+        auto formerOnlyOwn = [&](const GroupEntry& former, const FrameGroup& fg, const auto& covered,
+                                 const auto& uncovered) {
+            if (!readyKnown) {
+                std::unordered_set<const FrameGroup*> notReady;
+                for (const auto& u : unready)
+                    notReady.insert(u.second);
+                for (auto& [key, g] : frameGroups_)
+                    if (g.memberCount >= 2 && !notReady.contains(&g))
+                        ready.insert(g.keys.begin(), g.keys.end());
+                readyKnown = true;
+            }
+            const std::unordered_set<std::size_t> own(fg.keys.begin(), fg.keys.end());
+            return std::all_of(former.id.members.begin(), former.id.members.end(), [&](std::size_t m) {
+                return !covered.contains(m) && !ready.contains(m) && (!uncovered.contains(m) || own.contains(m));
+            });
+        };
+        std::size_t separate = 0;
+        for (const auto& [key, fg] : unready) {
+            if (fg->memberCount < 2)
+                continue;  // nothing to gain: drawn on their own
+            std::vector<size_t> left;  // indices into the group's members
+            for (size_t k = 0; k < fg->keys.size(); ++k)
+                if (uncovered.contains(fg->keys[k]))
+                    left.push_back(k);
+            if (left.empty())
+                continue;
+            // The group's former buffers, as they were, when none of their members is drawn
+            // otherwise (an element hidden meanwhile shows until the merge, one added waits).
+            GroupEntry* former = cache.group(key);
+            if (former && !used.contains(former) && formerOnlyOwn(*former, *fg, covered, uncovered)) {
+                for (size_t k : left)
+                    plan.merged[fg->elements[k]] = 1;
+                draw(*former);
+                continue;
+            }
+            if (separate + left.size() <= kSeparateMembers) {
+                separate += left.size();
+                continue;  // few enough to draw on their own meanwhile
+            }
+            // Too many to draw on their own and nothing older to show.
+            for (size_t k : left) {
+                plan.merged[fg->elements[k]] = 1;
+                plan.waiting[fg->items[k]] = 1;
+            }
+        }
+    }
+    cache.dropUnusedRetired();
+}
+
+// What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.
+void FramePlanner::collectCasters(FramePlan& plan)
+{
+    plan.haveCasters = false;
+    plan.casterBounds = {};
+    for (size_t i = 0; i < plan.list.items.size(); ++i) {
+        if (plan.waiting[i])
+            plan.casts[i] = 0;
+        if (!plan.casts[i])
+            continue;
+        const MeshEntry* m = plan.itemMeshes[i];
+        mixHash(plan.casterKey, double(m->serial));
+        plan.casterKey = placementHash(plan.casterKey, plan.placed[i]);
+        for (const Vec3& c : corners(m->bounds)) {
+            const Vec3 w = plan.placed[i].transformPoint(c);
+            if (!scene::isFinite(w))
+                continue;
+            if (!plan.haveCasters) {
+                plan.casterBounds = {w, w};
+                plan.haveCasters = true;
+            }
+            plan.casterBounds.min = {std::min(plan.casterBounds.min.x, w.x), std::min(plan.casterBounds.min.y, w.y),
+                                     std::min(plan.casterBounds.min.z, w.z)};
+            plan.casterBounds.max = {std::max(plan.casterBounds.max.x, w.x), std::max(plan.casterBounds.max.y, w.y),
+                                     std::max(plan.casterBounds.max.z, w.z)};
+        }
+    }
+}
+
+void FramePlanner::sweep(std::uint64_t frame)
+{
+    for (auto it = tracks_.begin(); it != tracks_.end();)
+        it = it->second.seen + 60 < frame ? tracks_.erase(it) : std::next(it);
+}
+
+}  // namespace render

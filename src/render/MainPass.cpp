@@ -1,0 +1,480 @@
+#include "render/MainPass.h"
+
+#include "render/RenderMath.h"
+#include "render/Shaders.h"
+#include "scene/Projection.h"
+
+#include <QOpenGLContext>
+#include <QVector2D>
+#include <QtDebug>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+using scene::Mat4;
+using scene::Vec3;
+
+constexpr GLenum kLowerLeft = 0x8CA1;
+constexpr GLenum kZeroToOne = 0x935F;
+constexpr GLenum kNegativeOneToOne = 0x935E;
+// Welding cell of the coarser merged chunks allowed on screen: about a pixel while moving, a
+// third of one at rest, where the picture cannot tell them from the full chunks.
+constexpr double kMaxWeldPixelsMoving = 1.0;
+constexpr double kMaxWeldPixelsAtRest = 0.35;
+
+bool build(QOpenGLShaderProgram& p, const char* vs, const char* fs)
+{
+    if (p.addShaderFromSourceCode(QOpenGLShader::Vertex, vs) && p.addShaderFromSourceCode(QOpenGLShader::Fragment, fs) &&
+        p.link())
+        return true;
+    qWarning() << "render: shader build failed:" << p.log();
+    return false;
+}
+
+}  // namespace
+
+MainPass::MainPass()
+{
+    initializeOpenGLFunctions();
+    usable_ = build(surface_, shaders::kSurfaceVertex, shaders::kSurfaceFragment) &&
+              build(background_, shaders::kBackgroundVertex, shaders::kBackgroundFragment) &&
+              build(smooth_, shaders::kBackgroundVertex, shaders::kSmoothFragment);
+    if (!usable_)
+        return;
+    auto u = [this](const char* name) { return surface_.uniformLocation(name); };
+    loc_ = {u("uModelView"), u("uProjection"), u("uNormalMatrix"), u("uShadowMatrix"), u("uLightingModel"),
+            u("uDiffuseColor"), u("uHasDiffuseMap"), u("uDiffuseMap"), u("uDiffuseScale"), u("uEmissionColor"),
+            u("uHasEmissionMap"), u("uEmissionMap"), u("uEmissionScale"), u("uOpacity"), u("uAmbient"),
+            u("uLightCount"), u("uLightDirection"), u("uLightColor"), u("uShadowLight"), u("uShadowMap"),
+            u("uShadowStrength"), u("uShadowRadius"), u("uShadowSamples"), u("uShadowTexel"),
+            u("uHasMask"), u("uMask"), u("uMaskScale")};
+    backgroundImage_ = background_.uniformLocation("uImage");
+
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    if (ctx->hasExtension("GL_ARB_clip_control") || ctx->format().version() >= qMakePair(4, 5))
+        clipControl_ = reinterpret_cast<ClipControlFn>(ctx->getProcAddress("glClipControl"));
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    const QByteArray renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software_ = renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swrast") ||
+                renderer.contains("Software");
+    glGenVertexArrays(1, &emptyVao_);
+}
+
+MainPass::~MainPass()
+{
+    deleteTargets();
+    if (smoothFbo_)
+        glDeleteFramebuffers(1, &smoothFbo_);
+    if (smoothTexture_)
+        glDeleteTextures(1, &smoothTexture_);
+    if (emptyVao_)
+        glDeleteVertexArrays(1, &emptyVao_);
+    if (finishedFbo_)
+        glDeleteFramebuffers(1, &finishedFbo_);
+    if (finishedColor_)
+        glDeleteRenderbuffers(1, &finishedColor_);
+}
+
+void MainPass::deleteTargets()
+{
+    if (fbo_)
+        glDeleteFramebuffers(1, &fbo_);
+    if (colorBuffer_)
+        glDeleteRenderbuffers(1, &colorBuffer_);
+    if (depthBuffer_)
+        glDeleteRenderbuffers(1, &depthBuffer_);
+    fbo_ = colorBuffer_ = depthBuffer_ = 0;
+}
+
+void MainPass::ensureTargets(QSize size, int samples)
+{
+    samples = samples <= 1 ? 0 : std::min(samples, maxSamples_);
+    if (fbo_ && size == fboSize_ && samples == fboSamples_)
+        return;
+    deleteTargets();
+    fboSize_ = size;
+    fboSamples_ = samples;
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.width(), size.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT32F, size.width(), size.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        qWarning() << "render: incomplete framebuffer" << size << samples;
+}
+
+void MainPass::ensureSmoothTarget(QSize size)
+{
+    if (smoothFbo_ && size == smoothSize_)
+        return;
+    if (!smoothFbo_) {
+        glGenFramebuffers(1, &smoothFbo_);
+        glGenTextures(1, &smoothTexture_);
+    }
+    smoothSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, smoothTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smoothTexture_, 0);
+}
+
+void MainPass::chooseTargets(const FrameRequest& request, FramePlan& plan) const
+{
+    // Multisampling costs a software rasteriser five times the frame: there the finished frame's
+    // edges are smoothed instead.
+    plan.smoothAfter = software_ && request.samples > 1 && plan.size == plan.targetSize;
+}
+
+void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats)
+{
+    const DrawList& list = plan.list;
+    const scene::Camera& camera = *request.pointOfView->camera;
+    const double aspect = double(plan.size.width()) / double(plan.size.height());
+    const Mat4 projection = scene::projectionMatrix(camera, aspect);
+    const Vec3 eye = plan.cameraWorld.translationPart();
+
+    batches_.clear();
+    // Placements: the items', then the merged groups'.
+    transforms_.assign(plan.placed.begin(), plan.placed.end());
+    for (const DrawnGroup& dg : plan.drawnGroups)
+        transforms_.push_back(dg.placed);
+    modelViews_.resize(transforms_.size());
+    // Pixels per scene unit at depth 1, for the coarser chunks.
+    const double pixelsAtUnitDepth =
+        double(plan.size.height()) / (2.0 * std::tan(scene::degToRad(camera.fieldOfView) / 2));
+    for (size_t t = list.items.size(); t < transforms_.size(); ++t) {
+        const DrawnGroup& dg = plan.drawnGroups[t - list.items.size()];
+        modelViews_[t] = plan.view * transforms_[t];
+        const Mat4 mvp = projection * modelViews_[t];
+        for (const MergedChunk& c : dg.entry->chunks) {
+            if (outsideFrustum(mvp, c.bounds)) {
+                ++stats.nodesCulled;
+                continue;
+            }
+            const PackedElement* element = &c.element;
+            if (!c.coarser.empty()) {
+                // The coarsest level whose welding cell stays small on screen at the chunk's
+                // nearest point: the picture barely changes, the triangles drop by far.
+                const scene::Box& bx = c.bounds;
+                const Vec3 local = transforms_[t].inverse().transformPoint(eye);
+                const Vec3 nearest{std::clamp(local.x, bx.min.x, bx.max.x), std::clamp(local.y, bx.min.y, bx.max.y),
+                                   std::clamp(local.z, bx.min.z, bx.max.z)};
+                const double depth = std::max(scene::length(nearest - local), camera.zNear);
+                const double allowed = request.moving ? kMaxWeldPixelsMoving : kMaxWeldPixelsAtRest;
+                element = &coarsestWithin(c, allowed * depth / pixelsAtUnitDepth);
+            }
+            Batch b;
+            b.transform = t;
+            b.renderingOrder = dg.renderingOrder;
+            b.vao = dg.entry->vao;
+            b.element = element;
+            b.material = dg.material;
+            b.alpha = 1;
+            b.distance = scene::length(transforms_[t].transformPoint(c.bounds.center()) - eye);
+            batches_.push_back(b);
+        }
+    }
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        const MeshEntry* m = plan.itemMeshes[i];
+        if (!m || m->elements.empty())
+            continue;
+        bool allMerged = true;
+        for (size_t k = 0; k < m->elements.size(); ++k)
+            allMerged = allMerged && plan.merged[plan.elementBase[i] + k];
+        if (allMerged)
+            continue;
+        modelViews_[i] = plan.view * plan.placed[i];
+        if (outsideFrustum(projection * modelViews_[i], m->bounds)) {
+            ++stats.nodesCulled;
+            continue;
+        }
+        const double distance = scene::length(plan.placed[i].transformPoint(m->bounds.center()) - eye);
+        for (size_t k = 0; k < m->elements.size(); ++k) {
+            if (plan.merged[plan.elementBase[i] + k])
+                continue;
+            const PackedElement& e = m->elements[k];
+            Batch b;
+            b.transform = i;
+            b.renderingOrder = item.renderingOrder;
+            b.vao = m->vao;
+            b.baseVertex = m->baseVertex;
+            b.firstIndex = m->firstIndex;
+            b.element = &e;
+            b.material = &materialOf(*item.geometry, e);
+            if (!item.geometry->materials.empty())
+                heldMaterials_.push_back(item.geometry->materials[size_t(e.materialIndex) % item.geometry->materials.size()]);
+            b.diffuse = cache.texture(b.material->diffuse);
+            b.emission = cache.texture(b.material->emission);
+            b.mask = cache.texture(b.material->transparent);
+            double diffuseAlpha = 1;
+            if (const scene::Color* c = b.material->diffuse.color())
+                diffuseAlpha = c->a;
+            b.alpha = std::clamp(b.material->transparency * item.opacity, 0.0, 1.0);
+            b.transparent = b.alpha * diffuseAlpha < 0.999 || (b.diffuse.id && b.diffuse.translucent) ||
+                            (b.mask.id && b.mask.translucent);
+            b.distance = distance;
+            batches_.push_back(b);
+        }
+    }
+    // Rendering order first; within one order opaque front to back, then transparent back to front.
+    std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
+        if (a.renderingOrder != b.renderingOrder)
+            return a.renderingOrder < b.renderingOrder;
+        if (a.transparent != b.transparent)
+            return !a.transparent;
+        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
+    });
+}
+
+void MainPass::begin(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats)
+{
+    const QSize size = plan.size;
+    ensureTargets(size, size == plan.targetSize && !plan.smoothAfter ? request.samples : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size.width(), size.height());
+    const bool reversedZ = clipControl_ != nullptr;
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(float(plan.clear.r), float(plan.clear.g), float(plan.clear.b), float(plan.clear.a));
+    glClearDepthf(reversedZ ? 0.0f : 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (plan.backgroundImage.id) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        background_.bind();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, plan.backgroundImage.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glUniform1i(backgroundImage_, 0);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+    batches_.clear();
+    heldMaterials_.clear();
+    nextBatch_ = 0;
+    if (plan.drawScene)
+        buildBatches(plan, request, cache, stats);
+}
+
+bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache,
+                        const ShadowPass& shadow, int shadowIndex, SliceClock& clock, FrameStats& stats)
+{
+    if (nextBatch_ >= batches_.size())
+        return true;
+    const QSize size = plan.size;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size.width(), size.height());
+    const bool reversedZ = clipControl_ != nullptr;
+    if (reversedZ)
+        clipControl_(kLowerLeft, kZeroToOne);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const double aspect = double(size.width()) / double(size.height());
+    const Mat4 projection = scene::projectionMatrix(*request.pointOfView->camera, aspect);
+    Mat4 gpuProjection = projection;
+    if (reversedZ)  // depth 1 at the near plane, 0 at the far one: even precision over long ranges
+        for (int c = 0; c < 4; ++c)
+            gpuProjection.m[c][2] = 0.5 * (projection.m[c][3] - projection.m[c][2]);
+
+    surface_.bind();
+    const auto proj = toGl(gpuProjection);
+    glUniformMatrix4fv(loc_.projection, 1, GL_FALSE, proj.data());
+    glUniform3f(loc_.ambient, float(plan.ambient.x), float(plan.ambient.y), float(plan.ambient.z));
+    std::array<float, 3 * kMaxLights> dirs{}, cols{};
+    for (size_t i = 0; i < plan.directionals.size(); ++i) {
+        const Vec3 towards = scene::normalized(plan.view.transformDirection(-plan.directionals[i].item->direction()));
+        dirs[i * 3] = float(towards.x);
+        dirs[i * 3 + 1] = float(towards.y);
+        dirs[i * 3 + 2] = float(towards.z);
+        cols[i * 3] = float(plan.directionals[i].colour.x);
+        cols[i * 3 + 1] = float(plan.directionals[i].colour.y);
+        cols[i * 3 + 2] = float(plan.directionals[i].colour.z);
+    }
+    glUniform1i(loc_.lightCount, int(plan.directionals.size()));
+    glUniform3fv(loc_.lightDirection, kMaxLights, dirs.data());
+    glUniform3fv(loc_.lightColor, kMaxLights, cols.data());
+    glUniform1i(loc_.diffuseMap, 0);
+    glUniform1i(loc_.emissionMap, 1);
+    glUniform1i(loc_.shadowMap, 2);
+    glUniform1i(loc_.mask, 3);
+    glUniform1i(loc_.shadowLight, shadowIndex);
+    if (shadowIndex >= 0) {
+        const scene::Light& l = *plan.shadowLight->light;
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadow.texture());
+        glUniform1f(loc_.shadowStrength, float(std::clamp(l.shadowColor.a, 0.0, 1.0)));
+        glUniform1f(loc_.shadowRadius, float(std::clamp(l.shadowRadius, 0.0, 16.0)));
+        // Moving: one filtered sample, harder edged but many times cheaper per pixel.
+        glUniform1i(loc_.shadowSamples, request.moving ? 1 : l.shadowSampleCount);
+        glUniform1f(loc_.shadowTexel, 1.0f / ShadowPass::kMapSize);
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glLineWidth(1.0f);
+    const GLenum lessEqual = reversedZ ? GL_GEQUAL : GL_LEQUAL;
+    size_t lastTransform = size_t(-1);
+    GLuint lastVao = 0;
+    bool stop = false;
+    for (; nextBatch_ < batches_.size() && !stop; ++nextBatch_) {
+        const Batch& b = batches_[nextBatch_];
+        const scene::Material& mat = *b.material;
+        if (b.transform != lastTransform) {
+            lastTransform = b.transform;
+            const Mat4& mv = modelViews_[b.transform];
+            const auto mvf = toGl(mv);
+            const auto nm = normalMatrix(mv);
+            glUniformMatrix4fv(loc_.modelView, 1, GL_FALSE, mvf.data());
+            glUniformMatrix3fv(loc_.normalMatrix, 1, GL_FALSE, nm.data());
+            if (shadowIndex >= 0) {
+                const auto sm = toGl(shadow.mapMatrix() * transforms_[b.transform]);
+                glUniformMatrix4fv(loc_.shadowMatrix, 1, GL_FALSE, sm.data());
+            }
+        }
+        if (b.vao != lastVao) {
+            lastVao = b.vao;
+            glBindVertexArray(lastVao);
+        }
+        if (mat.doubleSided || b.element->lines)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glDepthFunc(mat.readsFromDepthBuffer ? lessEqual : GL_ALWAYS);
+        glDepthMask(mat.writesToDepthBuffer ? GL_TRUE : GL_FALSE);
+        if (b.transparent)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+
+        // A scene without any light shows its materials unlit, as they are.
+        glUniform1i(loc_.lightingModel, plan.list.lights.empty() ? 0 : int(mat.lightingModel));
+        if (b.diffuse.id) {
+            cache.bindTexture(0, b.diffuse.id, mat.diffuse, request.moving);
+            glUniform1i(loc_.hasDiffuseMap, 1);
+            glUniform2f(loc_.diffuseScale, float(mat.diffuse.scaleS), float(mat.diffuse.scaleT));
+        } else {
+            const scene::Color c = mat.diffuse.color() ? *mat.diffuse.color() : scene::Color::black();
+            glUniform1i(loc_.hasDiffuseMap, 0);
+            glUniform4f(loc_.diffuseColor, float(c.r), float(c.g), float(c.b), float(c.a));
+        }
+        if (b.emission.id) {
+            cache.bindTexture(1, b.emission.id, mat.emission, request.moving);
+            glUniform1i(loc_.hasEmissionMap, 1);
+            glUniform2f(loc_.emissionScale, float(mat.emission.scaleS), float(mat.emission.scaleT));
+        } else {
+            const scene::Color c = mat.emission.color() ? *mat.emission.color() : scene::Color::black();
+            glUniform1i(loc_.hasEmissionMap, 0);
+            glUniform3f(loc_.emissionColor, float(c.r), float(c.g), float(c.b));
+        }
+        if (b.mask.id) {
+            cache.bindTexture(3, b.mask.id, mat.transparent, request.moving);
+            glUniform1i(loc_.hasMask, 1);
+            glUniform2f(loc_.maskScale, float(mat.transparent.scaleS), float(mat.transparent.scaleT));
+        } else {
+            glUniform1i(loc_.hasMask, 0);
+        }
+        glUniform1f(loc_.opacity, float(b.alpha));
+        glDrawElementsBaseVertex(
+            b.element->lines ? GL_LINES : GL_TRIANGLES, b.element->indexCount, GL_UNSIGNED_INT,
+            reinterpret_cast<void*>((b.firstIndex + size_t(b.element->firstIndex)) * sizeof(std::uint32_t)),
+            b.baseVertex);
+        ++stats.drawCalls;
+        stop = clock.spent(*this);
+    }
+    glBindVertexArray(0);
+
+    if (reversedZ)
+        clipControl_(kLowerLeft, kNegativeOneToOne);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    return nextBatch_ >= batches_.size();
+}
+
+void MainPass::resolve(const FramePlan& plan, unsigned target, FrameStats& stats)
+{
+    const QSize size = plan.size, targetSize = plan.targetSize;
+    if (plan.smoothAfter) {
+        ensureSmoothTarget(size);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, smoothFbo_);
+        glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, targetSize.width(), targetSize.height());
+        smooth_.bind();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, smoothTexture_);
+        smooth_.setUniformValue("uImage", 0);
+        smooth_.setUniformValue("uTexel", QVector2D(1.0f / float(size.width()), 1.0f / float(size.height())));
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        stats.smoothed = true;
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, targetSize.width(), targetSize.height(),
+                          GL_COLOR_BUFFER_BIT, size == targetSize ? GL_NEAREST : GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+void MainPass::keepFinished(const FramePlan& plan, FrameStats& stats)
+{
+    const QSize size = plan.targetSize;
+    if (!finishedFbo_ || size != finishedSize_) {
+        if (!finishedFbo_) {
+            glGenFramebuffers(1, &finishedFbo_);
+            glGenRenderbuffers(1, &finishedColor_);
+        }
+        finishedSize_ = size;
+        glBindRenderbuffer(GL_RENDERBUFFER, finishedColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
+        glBindFramebuffer(GL_FRAMEBUFFER, finishedFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, finishedColor_);
+    }
+    resolve(plan, finishedFbo_, stats);
+}
+
+void MainPass::showFinished(const FramePlan& plan, unsigned target)
+{
+    const QSize size = plan.targetSize;
+    if (!finishedFbo_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, size.width(), size.height());
+        glClearColor(float(plan.clear.r), float(plan.clear.g), float(plan.clear.b), float(plan.clear.a));
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, finishedFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, finishedSize_.width(), finishedSize_.height(), 0, 0, size.width(), size.height(),
+                      GL_COLOR_BUFFER_BIT, finishedSize_ == size ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+}  // namespace render

@@ -1,0 +1,99 @@
+#pragma once
+
+// The frame itself: the background, then every batch of the plan lit and shadowed into the
+// renderer's own framebuffer, then resolved (or smoothed) into the target.
+
+#include "render/FramePlan.h"
+#include "render/FrameSlicing.h"
+#include "render/GpuCache.h"
+#include "render/SceneRenderer.h"
+#include "render/ShadowPass.h"
+
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLShaderProgram>
+#include <vector>
+
+namespace render {
+
+// One draw call of the main pass.
+struct Batch {
+    size_t transform = 0;  // into the frame's placements
+    int renderingOrder = 0;
+    GLuint vao = 0;
+    GLint baseVertex = 0;
+    std::size_t firstIndex = 0;  // of the mesh in its buffers
+    const PackedElement* element = nullptr;
+    const scene::Material* material = nullptr;
+    TexRef diffuse, emission, mask;
+    double alpha = 1;
+    bool transparent = false;
+    double distance = 0;
+};
+
+class MainPass : public QOpenGLExtraFunctions {
+public:
+    MainPass();
+    ~MainPass();
+
+    MainPass(const MainPass&) = delete;
+    MainPass& operator=(const MainPass&) = delete;
+
+    bool isUsable() const { return usable_; }
+    bool isSoftware() const { return software_; }
+
+    // Fills the plan's size, and whether its edges are smoothed after it, for the request.
+    void chooseTargets(const FrameRequest& request, FramePlan& plan) const;
+    // Clears the framebuffer, draws the background into it and lists the scene's draw calls.
+    void begin(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats);
+    // Draws more of the listed calls until `clock` runs out (at least one); true once all are drawn.
+    bool drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,
+                  int shadowIndex, SliceClock& clock, FrameStats& stats);
+    // The drawn frame into `target` (of the plan's target size).
+    void resolve(const FramePlan& plan, unsigned target, FrameStats& stats);
+
+    // A copy of the last finished frame, kept for the calls that draw a slice of the next one.
+    void keepFinished(const FramePlan& plan, FrameStats& stats);
+    // That copy into `target`; the plan's background colour when there is none yet.
+    void showFinished(const FramePlan& plan, unsigned target);
+
+private:
+    using ClipControlFn = void (*)(GLenum, GLenum);
+
+    void ensureTargets(QSize size, int samples);
+    void deleteTargets();
+    void ensureSmoothTarget(QSize size);
+    void buildBatches(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats);
+
+    QOpenGLShaderProgram surface_, background_, smooth_;
+    struct {
+        int modelView, projection, normalMatrix, shadowMatrix, lightingModel, diffuseColor, hasDiffuseMap,
+            diffuseMap, diffuseScale, emissionColor, hasEmissionMap, emissionMap, emissionScale, opacity, ambient,
+            lightCount, lightDirection, lightColor, shadowLight, shadowMap, shadowStrength, shadowRadius,
+            shadowSamples, shadowTexel, hasMask, mask, maskScale;
+    } loc_{};
+    int backgroundImage_ = -1;
+    bool usable_ = false;
+
+    GLuint fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+    QSize fboSize_;
+    int fboSamples_ = -1;
+    GLuint smoothFbo_ = 0, smoothTexture_ = 0;  // the finished frame, read by the smoothing pass
+    QSize smoothSize_;
+    GLuint emptyVao_ = 0;
+    GLuint finishedFbo_ = 0, finishedColor_ = 0;  // the last finished frame, at the target's size
+    QSize finishedSize_;
+    size_t nextBatch_ = 0;
+
+    ClipControlFn clipControl_ = nullptr;
+    bool software_ = false;
+    int maxSamples_ = 4;
+
+    // Kept from frame to frame for their memory.
+    std::vector<Batch> batches_;
+    // The materials of the batches, held: a frame drawn in slices outlives a material the scene
+    // replaces meanwhile.
+    std::vector<scene::MaterialPtr> heldMaterials_;
+    std::vector<scene::Mat4> transforms_, modelViews_;
+};
+
+}  // namespace render

@@ -1,0 +1,37 @@
+#pragma once
+
+// Small helpers the renderer's passes share: matrices for OpenGL, culling, hashing and the
+// material of a packed element.
+
+#include "render/MergedMeshes.h"
+#include "render/MeshPacking.h"
+#include "scene/Geometry.h"
+#include "scene/Material.h"
+#include "scene/Math.h"
+
+#include <array>
+#include <cstddef>
+
+namespace render {
+
+std::array<float, 16> toGl(const scene::Mat4& m);
+// Inverse transpose of the upper 3x3, column-major.
+std::array<float, 9> normalMatrix(const scene::Mat4& mv);
+std::array<scene::Vec3, 8> corners(const scene::Box& b);
+// True when the box, seen through clip matrix `mvp`, lies wholly outside one clip plane.
+bool outsideFrustum(const scene::Mat4& mvp, const scene::Box& local);
+// The box around `local` placed by `m`; not finite when a corner is not.
+scene::Box placedBounds(const scene::Mat4& m, const scene::Box& local);
+
+void mixHash(std::size_t& key, double v);
+void mixKey(std::size_t& key, std::size_t v);
+std::size_t placementHash(std::size_t seed, const scene::Mat4& m);
+
+// Element i of a geometry uses material i modulo their number; none at all draws the default one.
+const scene::Material& materialOf(const scene::Geometry& g, const PackedElement& e);
+
+// The coarsest welding of a merged chunk whose cell is below `largestCell` (scene units); the
+// chunk itself when none is.
+const PackedElement& coarsestWithin(const MergedChunk& c, double largestCell);
+
+}  // namespace render
