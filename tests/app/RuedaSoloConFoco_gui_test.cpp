@@ -245,6 +245,18 @@ enum class Apunte {
     clicSalirYVolver,    // pressed, the pointer went away and passed over it again
 };
 
+// Each way of aiming, and whether the wheel then goes to the control.
+const struct {
+    const char* nombre;
+    Apunte apunte;
+    bool tomaLaRueda;
+} kApuntes[] = {
+    {"sin apuntar", Apunte::ninguno, false},
+    {"foco por teclado", Apunte::teclado, true},
+    {"clic y quedarse", Apunte::clic, true},
+    {"clic, salir y volver", Apunte::clicSalirYVolver, false},
+};
+
 struct Medida {
     double antes = 0, despues = 0;  // the control's value
     int desplazamiento = 0, desplazamientoDespues = 0;  // of the pane around it, if any
@@ -374,23 +386,13 @@ TEST(RuedaSoloConFoco, TheWheelGoesToAControlOnlyWhenTheUserAimedAtIt)
         {"editor de paquetes", &editor, formulario, {"deslizadorAvance", "inicio", "padre"}},
         {"hoja", &prueba.hoja, prueba.panel, {"slider", "spin", "combo"}},
     };
-    const struct {
-        const char* nombre;
-        Apunte apunte;
-        bool tomaLaRueda;
-    } apuntes[] = {
-        {"sin apuntar", Apunte::ninguno, false},
-        {"foco por teclado", Apunte::teclado, true},
-        {"clic y quedarse", Apunte::clic, true},
-        {"clic, salir y volver", Apunte::clicSalirYVolver, false},
-    };
     for (const auto& p : paneles) {
         ASSERT_NE(p.desplazable, nullptr) << p.nombre;
         p.ventana->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(p.ventana, testsupport::kLimiteCuelgue));
         ACTIVAR_VENTANA_O_SALTAR(*p.ventana);
         for (const char* nombre : p.controles)
-            for (const auto& a : apuntes) {
+            for (const auto& a : kApuntes) {
                 SCOPED_TRACE(std::string(p.nombre) + " / " + nombre + " / " + a.nombre);
                 QScrollBar* barra = p.desplazable->verticalScrollBar();
                 ASSERT_GT(barra->maximum(), 0);
@@ -528,22 +530,12 @@ TEST(RuedaSoloConFoco, InEveryDialogAndToolWindowAControlTakesTheWheelOnlyWhenAi
         {"timeline", [&] { return herramienta("timeline"); }, {"fechaScrubber", "moneda"}},
         {"cuantificación", [&] { return herramienta("cuantificación"); }, {"filtroEspecialidad"}},
     };
-    const struct {
-        const char* nombre;
-        Apunte apunte;
-        bool tomaLaRueda;
-    } apuntes[] = {
-        {"sin apuntar", Apunte::ninguno, false},
-        {"foco por teclado", Apunte::teclado, true},
-        {"clic y quedarse", Apunte::clic, true},
-        {"clic, salir y volver", Apunte::clicSalirYVolver, false},
-    };
     for (const auto& w : ventanas) {
         QWidget* ventana = w.abrir();
         ASSERT_NE(ventana, nullptr) << w.nombre;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana, testsupport::kLimiteCuelgue)) << w.nombre;
         for (const char* nombre : w.controles)
-            for (const auto& a : apuntes) {
+            for (const auto& a : kApuntes) {
                 SCOPED_TRACE(std::string(w.nombre) + " / " + nombre + " / " + a.nombre);
                 // Turned where the value can go: a wheel the control ignores leaves it as it was.
                 const Medida r = medirRueda(*ventana, nombre, a.apunte, vigia, nullptr, haciaDondeCambia);
