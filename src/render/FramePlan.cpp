@@ -108,16 +108,14 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
 
     const scene::Node* pov = request.pointOfView;
     plan.drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    DrawList& list = plan.list;
-    list.items.clear();
-    list.lights.clear();
+    // The walk's list becomes the plan's; the plan's memory is the next walk's.
+    std::swap(plan.list, walked_);
+    walked_.items.clear();
+    walked_.lights.clear();
     plan.cameraWorld = plan.view = Mat4();
     if (plan.drawScene) {
         plan.cameraWorld = pov->worldTransform();
         plan.view = plan.cameraWorld.inverse();
-        const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(plan.targetSize.height());
-        collectDrawList(*request.scene->rootNode(), DrawView{plan.cameraWorld, pov->camera->fieldOfView, viewHeight},
-                        list);
     }
     collectLights(plan);
     takeUpMeshes(request, cache, preparation, plan, stats);
@@ -125,6 +123,48 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
     mergeGroups(request, cache, preparation, plan, stats);
     chooseGroups(cache, plan);
     collectCasters(plan);
+}
+
+bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceClock& clock, std::size_t& visited)
+{
+    visited = 0;
+    const scene::Node* pov = request.pointOfView;
+    const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
+    const scene::Node* root = drawScene ? request.scene->rootNode().get() : nullptr;
+    const bool goOn = walking_ && inParts && root == walkRoot_ && (request.moving || request.sceneVersion == walkVersion_);
+    if (!goOn) {
+        walk_.reset();
+        walked_.items.clear();
+        walked_.lights.clear();
+        walkRoot_ = root;
+        walkVersion_ = request.sceneVersion;
+        walkNodes_ = 0;
+        if (root) {
+            const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
+            const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(size.height());
+            walk_.start(request.scene->rootNode(), DrawView{pov->worldTransform(), pov->camera->fieldOfView, viewHeight},
+                        walked_);
+            visited = 1;
+        }
+    }
+    // A scene walked before is walked at once (its memory is warm); a model that came in is
+    // walked in steps, as the memory of its list is first touched.
+    const std::size_t atOnce = inParts ? std::max(SceneRenderer::kNodesPerWalkStep, lastWalkNodes_ + 256)
+                                       : std::size_t(-1);
+    std::size_t thisCall = visited;
+    while (walk_.underway()) {
+        const std::size_t step = walk_.step(thisCall < atOnce ? atOnce - thisCall : SceneRenderer::kNodesPerWalkStep,
+                                            walked_);
+        thisCall += step;
+        if (walk_.underway() && thisCall >= atOnce && clock.elapsed())
+            break;
+    }
+    visited = thisCall;
+    walkNodes_ += thisCall;
+    walking_ = walk_.underway();
+    if (!walking_)
+        lastWalkNodes_ = walkNodes_;
+    return !walking_;
 }
 
 void FramePlanner::collectLights(FramePlan& plan)

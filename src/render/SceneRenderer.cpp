@@ -122,8 +122,19 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         // A new frame: nothing is drawn from the last plan any more.
         g.shadow->abandon();
         slicing = {};
+        std::size_t walked = 0;
+        if (!g.planner.walk(request, request.sliceSeconds > 0 && !request.complete, clock, walked)) {
+            // The scene is walked over several calls; the target shows the last finished frame.
+            stats_ = {};
+            stats_.finished = false;
+            stats_.nodesWalked = walked;
+            plan.targetSize = request.pixelSize.expandedTo(QSize(1, 1));
+            g.main->showFinished(plan, target);
+            return;
+        }
         slicing.key = key;
         stats_ = {};
+        stats_.nodesWalked = walked;
         if (g.cache->frame() % 30 == 29 || std::size_t(g.cache->meshCount()) > plan.list.items.size() + 256) {
             g.cache->sweep();
             g.planner.sweep(g.cache->frame());

@@ -68,6 +68,10 @@ struct FrameStats {
     // shows the last finished one. The counts above add up over the slices of a frame.
     bool finished = true;
     int slices = 0;  // calls that drew the frame so far
+    // Nodes of the scene this call visited. A frame that may leave items out and is drawn in
+    // slices walks a scene that has grown past the last one it walked in steps, over as many calls
+    // as it takes, the target showing the last finished frame meanwhile (slices stays 0).
+    std::size_t nodesWalked = 0;
 };
 
 // What one step of the preparation between frames did.
@@ -89,6 +93,9 @@ public:
     // What a frame that may leave items out uploads at most of what was prepared for it (unless
     // a single mesh is larger).
     static constexpr std::size_t kUploadBytesPerFrame = std::size_t(8) << 20;
+    // Nodes of a scene larger than the last one walked that one step of the walk visits (a call
+    // takes steps until its slice is used).
+    static constexpr std::size_t kNodesPerWalkStep = 4096;
 
     SceneRenderer();
     ~SceneRenderer();
