@@ -111,6 +111,7 @@ private:
     DrawListWalk walk_;
     DrawList walked_;
     bool walking_ = false;  // a walk in parts is under way
+    bool walkReady_ = false;  // a walk in parts is whole, its plan to follow
     const scene::Node* walkRoot_ = nullptr;
     std::size_t walkVersion_ = 0;
     std::size_t lastWalkNodes_ = 0;  // of the last whole walk
