@@ -110,11 +110,7 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
 
     const scene::Node* pov = request.pointOfView;
     plan.drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    // The walk's list becomes the plan's; the plan's memory is the next walk's.
     walkReady_ = false;
-    std::swap(plan.list, walked_);
-    walked_.items.clear();
-    walked_.lights.clear();
     plan.cameraWorld = plan.view = Mat4();
     if (plan.drawScene) {
         plan.cameraWorld = pov->worldTransform();
@@ -128,8 +124,10 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
     collectCasters(plan);
 }
 
-bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceClock& clock, std::size_t& visited)
+bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceClock& clock, FramePlan& plan,
+                        std::size_t& visited)
 {
+    DrawList& walked = plan.list;
     visited = 0;
     const scene::Node* pov = request.pointOfView;
     const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
@@ -142,8 +140,8 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
     if (!goOn) {
         walking_ = false;
         walk_.reset();
-        walked_.items.clear();
-        walked_.lights.clear();
+        walked.items.clear();
+        walked.lights.clear();
         walkRoot_ = root;
         walkVersion_ = request.sceneVersion;
         walkNodes_ = 0;
@@ -151,7 +149,7 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
             const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
             const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(size.height());
             walk_.start(request.scene->rootNode(), DrawView{pov->worldTransform(), pov->camera->fieldOfView, viewHeight},
-                        walked_);
+                        walked);
             visited = 1;
         }
     }
@@ -162,7 +160,7 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
     std::size_t thisCall = visited;
     while (walk_.underway()) {
         const std::size_t step = walk_.step(thisCall < atOnce ? atOnce - thisCall : SceneRenderer::kNodesPerWalkStep,
-                                            walked_);
+                                            walked);
         thisCall += step;
         if (walk_.underway() && thisCall >= atOnce && clock.elapsed())
             break;

@@ -66,7 +66,10 @@ public:
     // the last one walked in steps until `clock` runs out, going on in the next call (over camera
     // moves too; a frame at rest starts again on another sceneVersion). True once the walk is
     // whole and plan() may follow; `visited` counts the nodes this call visited.
-    bool walk(const FrameRequest& request, bool inParts, const SliceClock& clock, std::size_t& visited);
+    // The walk goes into the plan's draw list (its memory kept from frame to frame): the plan
+    // is not drawn from until plan() has followed.
+    bool walk(const FrameRequest& request, bool inParts, const SliceClock& clock, FramePlan& plan,
+              std::size_t& visited);
     // Builds the plan from the last whole walk.
     void plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation, FramePlan& plan,
               FrameStats& stats);
@@ -109,7 +112,6 @@ private:
     void collectCasters(FramePlan& plan);
 
     DrawListWalk walk_;
-    DrawList walked_;
     bool walking_ = false;  // a walk in parts is under way
     bool walkReady_ = false;  // a walk in parts is whole, its plan to follow
     const scene::Node* walkRoot_ = nullptr;

@@ -122,8 +122,10 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         // A new frame: nothing is drawn from the last plan any more.
         g.shadow->abandon();
         slicing = {};
+        // A walk in steps keeps to a slice, in a frame of a camera move too.
+        const SliceClock walkClock(request.complete ? 0 : request.sliceSeconds);
         std::size_t walked = 0;
-        if (!g.planner.walk(request, request.sliceSeconds > 0 && !request.complete, clock, walked)) {
+        if (!g.planner.walk(request, request.sliceSeconds > 0 && !request.complete, walkClock, plan, walked)) {
             // The scene is walked over several calls; the target shows the last finished frame.
             stats_ = {};
             stats_.finished = false;
