@@ -118,6 +118,10 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         request.sliceSeconds > 0 && (!request.moving || request.sliceWhileMoving) && !request.complete;
     const std::size_t key = requestKey(request);
     SliceClock clock(inSlices ? request.sliceSeconds : 0);
+    // A frame of a camera move in one go draws what fits in a slice and leaves the rest out: the
+    // next step replaces it at once, and the frame at rest draws everything.
+    const bool mayCutShort = request.moving && !inSlices && request.sliceSeconds > 0 && !request.complete;
+    SliceClock moveClock(mayCutShort ? request.sliceSeconds : 0);
     if (!(slicing.active && !slicing.restart && inSlices && key == slicing.key)) {
         // A new frame: nothing is drawn from the last plan any more.
         g.shadow->abandon();
@@ -153,9 +157,13 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         g.main->begin(plan, request, *g.cache, stats_);
         slicing.stage = Stage::Main;
     }
-    if (slicing.stage == Stage::Main &&
-        g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex, clock, stats_))
-        slicing.stage = Stage::Done;
+    if (slicing.stage == Stage::Main) {
+        const bool whole = g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex,
+                                            mayCutShort ? moveClock : clock, stats_);
+        stats_.cutShort = !whole && mayCutShort;
+        if (whole || mayCutShort)
+            slicing.stage = Stage::Done;
+    }
 
     slicing.active = slicing.stage != Stage::Done;
     stats_.finished = !slicing.active;

@@ -44,6 +44,8 @@ struct FrameRequest {
     // call that finishes it (FrameStats::finished). A call whose request differs in anything
     // (camera, size, quality, sceneVersion) starts the frame again.
     double sliceSeconds = 0;
+    // A frame while `moving` that is not drawn in slices draws what fits in about this many
+    // seconds and leaves the rest of the scene out (FrameStats::cutShort).
     // With sliceSeconds, a frame while `moving` is drawn in slices too: one after a change to the
     // scene that the next call will not replace at once, as a camera move's would be.
     bool sliceWhileMoving = false;
@@ -72,6 +74,8 @@ struct FrameStats {
     // slices walks a scene that has grown past the last one it walked in steps, over as many calls
     // as it takes, the target showing the last finished frame meanwhile (slices stays 0).
     std::size_t nodesWalked = 0;
+    // A frame while moving that left out what did not fit in its slice.
+    bool cutShort = false;
 };
 
 // What one step of the preparation between frames did.

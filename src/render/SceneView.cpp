@@ -361,7 +361,7 @@ void SceneView::paintGL()
         ctx->functions()->glFinish();
     const double seconds = double(clock.nsecsElapsed()) * 1e-9;
     lastFrameReduced_ = cheap && (request.samples != samples_ || request.renderScale < 1.0 ||
-                                  renderer_->lastFrame().shadowMapStale);
+                                  renderer_->lastFrame().shadowMapStale || renderer_->lastFrame().cutShort);
     if (cheap && seconds > 0 && finished && renderer_->lastFrame().slices == 1) {
         // Pixels scale with the square of the factor; adapt towards the frame time wanted.
         const double wanted = renderScale_ * std::sqrt(kMovingFrameSeconds / seconds);

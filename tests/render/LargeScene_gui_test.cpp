@@ -314,3 +314,41 @@ TEST(SceneRenderer, AModelThatComesInIsWalkedInStepsAndEndsAsTheFrameDrawnInOneG
     EXPECT_TRUE(gl.image() == direct.image());
     EXPECT_FALSE(gl.image() == before);
 }
+
+// A frame of a camera move drawn in one go that does not fit in its slice leaves the rest of the
+// model out and is shown as it is; the frame at rest after it draws everything, as in one go.
+TEST(SceneRenderer, AMovingFrameThatDoesNotFitItsSliceLeavesTheRestOut)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    auto boxes = model();
+    scene->rootNode()->addChild(boxes);
+    // Boxes drawn on their own: many draw calls, the batches a slice may stop between.
+    const std::vector<scene::Material*> materials = materialsOf(*boxes);
+    for (size_t i = 0; i < materials.size(); i += 97)
+        materials[i]->transparency = 0.5;
+    OffscreenGl gl, direct;
+    gl.settle(*scene, *eye, 60);
+    const render::FrameStats whole = direct.frame(*scene, *eye, true);
+
+    render::FrameRequest moving;
+    moving.scene = scene.get();
+    moving.pointOfView = eye.get();
+    moving.pixelSize = QSize(320, 240);
+    moving.complete = false;
+    moving.moving = true;
+    moving.sliceSeconds = 1e-9;
+    gl.renderer->render(moving, gl.target->handle());
+    const render::FrameStats cut = gl.renderer->lastFrame();
+    EXPECT_TRUE(cut.finished);
+    EXPECT_TRUE(cut.cutShort);
+    EXPECT_GT(cut.drawCalls, 0);
+    EXPECT_LT(cut.drawCalls, whole.drawCalls);
+
+    const render::FrameStats rest = gl.frame(*scene, *eye, false, 60);
+    EXPECT_TRUE(rest.finished);
+    EXPECT_FALSE(rest.cutShort);
+    EXPECT_EQ(rest.drawCalls, whole.drawCalls);
+    EXPECT_TRUE(gl.image() == direct.image());
+}
