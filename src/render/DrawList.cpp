@@ -66,31 +66,6 @@ void mixLight(std::size_t& h, const scene::Light& l)
     mixColor(h, l.shadowColor);
 }
 
-void collect(const scene::Node& node, const scene::Mat4& parentWorld, double parentOpacity, bool parentBillboard,
-             const DrawView& view, DrawList& out)
-{
-    if (node.hidden)
-        return;
-    scene::Mat4 world = parentWorld * node.localTransform();
-    const bool billboarded = parentBillboard || node.billboard || node.fixedScreenSize;
-    if (node.billboard)
-        world = scene::billboardTransform(world, view.cameraWorld);
-    if (node.fixedScreenSize && view.viewHeight > 0) {
-        const double k = unitsPerPoint(view, world.translationPart());
-        world = world * scene::Mat4::scaling({k, k, k});
-    }
-    const double opacity = parentOpacity * node.opacity;
-
-    if (node.light)
-        out.lights.push_back({node.light, world});
-    if (node.geometry && opacity > 0) {
-        out.items.push_back({&node, node.geometry, world, opacity, node.renderingOrder, billboarded});
-    }
-    for (const scene::NodePtr& child : node.children())
-        if (child)
-            collect(*child, world, opacity, billboarded, view, out);
-}
-
 void signatureOf(const scene::Node& node, std::size_t& h)
 {
     mixPtr(h, &node);
@@ -145,7 +120,63 @@ DrawList collectDrawList(const scene::Node& root, const DrawView& view)
 
 void collectDrawList(const scene::Node& root, const DrawView& view, DrawList& out)
 {
-    collect(root, scene::Mat4::identity(), 1.0, false, view, out);
+    // The walk keeps its nodes alive; here the caller does.
+    const scene::NodePtr unowned(std::shared_ptr<void>(), const_cast<scene::Node*>(&root));
+    DrawListWalk walk;
+    walk.start(unowned, view, out);
+    walk.step(std::size_t(-1), out);
+}
+
+void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawList& out)
+{
+    stack_.clear();
+    view_ = view;
+    if (root)
+        visit(root, nullptr, out);
+}
+
+// Resolves a node's transform and opacity, notes its geometry and light, and opens it for its
+// children: the order is the tree's, depth first.
+void DrawListWalk::visit(const scene::NodePtr& node, const Open* parent, DrawList& out)
+{
+    if (node->hidden)
+        return;
+    scene::Mat4 world = parent ? parent->world * node->localTransform() : node->localTransform();
+    const bool billboarded = (parent && parent->billboarded) || node->billboard || node->fixedScreenSize;
+    if (node->billboard)
+        world = scene::billboardTransform(world, view_.cameraWorld);
+    if (node->fixedScreenSize && view_.viewHeight > 0) {
+        const double k = unitsPerPoint(view_, world.translationPart());
+        world = world * scene::Mat4::scaling({k, k, k});
+    }
+    const double opacity = (parent ? parent->opacity : 1.0) * node->opacity;
+    if (node->light)
+        out.lights.push_back({node->light, world});
+    if (node->geometry && opacity > 0)
+        out.items.push_back({node.get(), node->geometry, world, opacity, node->renderingOrder, billboarded});
+    if (!node->children().empty())
+        stack_.push_back({node, world, opacity, billboarded, 0});
+}
+
+std::size_t DrawListWalk::step(std::size_t nodes, DrawList& out)
+{
+    std::size_t visited = 0;
+    while (!stack_.empty() && visited < nodes) {
+        Open& top = stack_.back();
+        const std::vector<scene::NodePtr>& children = top.node->children();
+        if (top.next >= children.size()) {
+            stack_.pop_back();
+            continue;
+        }
+        const scene::NodePtr& child = children[top.next++];
+        if (!child)
+            continue;
+        ++visited;
+        // `top` moves when the stack grows.
+        const Open parent{nullptr, top.world, top.opacity, top.billboarded, 0};
+        visit(child, &parent, out);
+    }
+    return visited;
 }
 
 double unitsPerPoint(const DrawView& view, const scene::Vec3& world)

@@ -39,7 +39,34 @@ struct DrawView {
     double viewHeight = 0;    // points; 0 leaves fixed-size nodes at one world unit per point
 };
 
-// Walks the tree under `root`, skipping hidden nodes and their subtrees.
+// Walks the tree under `root`, skipping hidden nodes and their subtrees, in steps of a bounded
+// number of nodes: a scene of a hundred thousand nodes is walked over several paints. The nodes
+// it has yet to visit are held until then.
+class DrawListWalk {
+public:
+    // Starts at `root`, appending to `out`.
+    void start(const scene::NodePtr& root, const DrawView& view, DrawList& out);
+    // Visits at most `nodes` more nodes, appending to `out`; returns how many it visited. The walk
+    // is over once it is no longer underway().
+    std::size_t step(std::size_t nodes, DrawList& out);
+    bool underway() const { return !stack_.empty(); }
+    void reset() { stack_.clear(); }
+
+private:
+    struct Open {
+        scene::NodePtr node;
+        scene::Mat4 world;
+        double opacity = 1;
+        bool billboarded = false;
+        std::size_t next = 0;  // child to visit next
+    };
+    void visit(const scene::NodePtr& node, const Open* parent, DrawList& out);
+
+    std::vector<Open> stack_;
+    DrawView view_;
+};
+
+// Walks the whole tree under `root` at once.
 DrawList collectDrawList(const scene::Node& root, const DrawView& view);
 // The same appended to `out`, whose memory is reused.
 void collectDrawList(const scene::Node& root, const DrawView& view, DrawList& out);

@@ -27,6 +27,8 @@ constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
 constexpr std::size_t kPartIndices = 300'000;
 // Members of groups still merging that are drawn on their own meanwhile, at most in all.
 constexpr std::size_t kSeparateMembers = 2048;
+// Members of groups handed to the threads to merge by one frame (at least one group).
+constexpr std::size_t kMergeMembersPerFrame = 40'000;
 
 // Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
 bool mergeable(const scene::Material& m)
@@ -108,16 +110,11 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
 
     const scene::Node* pov = request.pointOfView;
     plan.drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    DrawList& list = plan.list;
-    list.items.clear();
-    list.lights.clear();
+    walkReady_ = false;
     plan.cameraWorld = plan.view = Mat4();
     if (plan.drawScene) {
         plan.cameraWorld = pov->worldTransform();
         plan.view = plan.cameraWorld.inverse();
-        const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(plan.targetSize.height());
-        collectDrawList(*request.scene->rootNode(), DrawView{plan.cameraWorld, pov->camera->fieldOfView, viewHeight},
-                        list);
     }
     collectLights(plan);
     takeUpMeshes(request, cache, preparation, plan, stats);
@@ -125,6 +122,59 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
     mergeGroups(request, cache, preparation, plan, stats);
     chooseGroups(cache, plan);
     collectCasters(plan);
+}
+
+bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceClock& clock, FramePlan& plan,
+                        std::size_t& visited)
+{
+    DrawList& walked = plan.list;
+    visited = 0;
+    const scene::Node* pov = request.pointOfView;
+    const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
+    const scene::Node* root = drawScene ? request.scene->rootNode().get() : nullptr;
+    const bool goOn = (walking_ || walkReady_) && inParts && root == walkRoot_ &&
+                      (request.moving || request.sceneVersion == walkVersion_);
+    if (goOn && walkReady_)
+        return true;
+    walkReady_ = false;
+    if (!goOn) {
+        walking_ = false;
+        walk_.reset();
+        walked.items.clear();
+        walked.lights.clear();
+        walkRoot_ = root;
+        walkVersion_ = request.sceneVersion;
+        walkNodes_ = 0;
+        if (root) {
+            const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
+            const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(size.height());
+            walk_.start(request.scene->rootNode(), DrawView{pov->worldTransform(), pov->camera->fieldOfView, viewHeight},
+                        walked);
+            visited = 1;
+        }
+    }
+    // A scene walked before is walked at once (its memory is warm); a model that came in is
+    // walked in steps, as the memory of its list is first touched.
+    const std::size_t atOnce = inParts ? std::max(SceneRenderer::kNodesPerWalkStep, lastWalkNodes_ + 256)
+                                       : std::size_t(-1);
+    std::size_t thisCall = visited;
+    while (walk_.underway()) {
+        const std::size_t step = walk_.step(thisCall < atOnce ? atOnce - thisCall : SceneRenderer::kNodesPerWalkStep,
+                                            walked);
+        thisCall += step;
+        if (walk_.underway() && thisCall >= atOnce && clock.elapsed())
+            break;
+    }
+    visited = thisCall;
+    walkNodes_ += thisCall;
+    const bool inSteps = walking_ || walk_.underway();
+    walking_ = walk_.underway();
+    if (walking_)
+        return false;
+    lastWalkNodes_ = walkNodes_;
+    // A walk in steps that used up the call's time leaves the plan to the next call.
+    walkReady_ = inSteps && clock.elapsed();
+    return !walkReady_;
 }
 
 void FramePlanner::collectLights(FramePlan& plan)
@@ -232,6 +282,7 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
         std::size_t part = 0;
         std::size_t indices = 0;
     };
+    tracks_.reserve(list.items.size());
     std::unordered_map<std::size_t, OpenPart> openParts;  // by look
     for (size_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
@@ -312,10 +363,14 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
     if (meshesWaiting && !request.complete)
         return;  // a model half up would be merged again for each page
     std::vector<std::pair<std::size_t, FrameGroup*>> stale;
+    std::size_t started = 0;
     for (const auto& [key, fg] : toMerge) {
         if (request.complete || !background) {
             stale.push_back({key, fg});
-        } else {
+        } else if (started < kMergeMembersPerFrame) {
+            // The copies handed to the threads are made over several frames: the frame after
+            // these are up starts the next ones.
+            started += fg->elements.size();
             std::vector<std::shared_ptr<const PackedMesh>> keep;
             std::vector<MergeMember> members = membersOf(*fg, plan, &keep);
             preparation.startMerging(key, identityOf(*fg), std::move(members), std::move(keep));

@@ -5,6 +5,7 @@
 
 #include "render/BackgroundPreparation.h"
 #include "render/DrawList.h"
+#include "render/FrameSlicing.h"
 #include "render/GpuCache.h"
 #include "render/SceneRenderer.h"
 
@@ -61,6 +62,15 @@ struct FramePlan {
 // Builds frame plans; keeps what it learns of the scene between frames.
 class FramePlanner {
 public:
+    // Walks the scene for the frame of `request`: all of it, or with `inParts` a scene larger than
+    // the last one walked in steps until `clock` runs out, going on in the next call (over camera
+    // moves too; a frame at rest starts again on another sceneVersion). True once the walk is
+    // whole and plan() may follow; `visited` counts the nodes this call visited.
+    // The walk goes into the plan's draw list (its memory kept from frame to frame): the plan
+    // is not drawn from until plan() has followed.
+    bool walk(const FrameRequest& request, bool inParts, const SliceClock& clock, FramePlan& plan,
+              std::size_t& visited);
+    // Builds the plan from the last whole walk.
     void plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation, FramePlan& plan,
               FrameStats& stats);
     // Forgets nodes not seen for a while.
@@ -100,6 +110,14 @@ private:
     std::vector<MergeMember> membersOf(const FrameGroup& fg, const FramePlan& plan,
                                        std::vector<std::shared_ptr<const PackedMesh>>* keep) const;
     void collectCasters(FramePlan& plan);
+
+    DrawListWalk walk_;
+    bool walking_ = false;  // a walk in parts is under way
+    bool walkReady_ = false;  // a walk in parts is whole, its plan to follow
+    const scene::Node* walkRoot_ = nullptr;
+    std::size_t walkVersion_ = 0;
+    std::size_t lastWalkNodes_ = 0;  // of the last whole walk
+    std::size_t walkNodes_ = 0;      // of the walk under way so far
 
     std::unordered_map<const scene::Node*, NodeTrack> tracks_;
     std::unordered_map<std::size_t, FrameGroup> frameGroups_;  // by look and part

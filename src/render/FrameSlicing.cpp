@@ -25,4 +25,9 @@ bool SliceClock::spent(QOpenGLExtraFunctions& gl)
     return secondsBetween(start_, now) >= budget_;
 }
 
+bool SliceClock::elapsed() const
+{
+    return budget_ > 0 && secondsBetween(start_, Clock::now()) >= budget_;
+}
+
 }  // namespace render

@@ -17,6 +17,9 @@ public:
     // counts too.
     bool spent(QOpenGLExtraFunctions& gl);
 
+    // The same without waiting for the rasteriser, for work of this thread alone.
+    bool elapsed() const;
+
 private:
     using Clock = std::chrono::steady_clock;
     Clock::time_point start_, lastWait_;

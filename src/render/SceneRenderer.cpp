@@ -118,12 +118,29 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         request.sliceSeconds > 0 && (!request.moving || request.sliceWhileMoving) && !request.complete;
     const std::size_t key = requestKey(request);
     SliceClock clock(inSlices ? request.sliceSeconds : 0);
+    // A frame of a camera move in one go draws what fits in a slice and leaves the rest out: the
+    // next step replaces it at once, and the frame at rest draws everything.
+    const bool mayCutShort = request.moving && !inSlices && request.sliceSeconds > 0 && !request.complete;
+    SliceClock moveClock(mayCutShort ? request.sliceSeconds : 0);
     if (!(slicing.active && !slicing.restart && inSlices && key == slicing.key)) {
         // A new frame: nothing is drawn from the last plan any more.
         g.shadow->abandon();
         slicing = {};
+        // A walk in steps keeps to a slice, in a frame of a camera move too.
+        const SliceClock walkClock(request.complete ? 0 : request.sliceSeconds);
+        std::size_t walked = 0;
+        if (!g.planner.walk(request, request.sliceSeconds > 0 && !request.complete, walkClock, plan, walked)) {
+            // The scene is walked over several calls; the target shows the last finished frame.
+            stats_ = {};
+            stats_.finished = false;
+            stats_.nodesWalked = walked;
+            plan.targetSize = request.pixelSize.expandedTo(QSize(1, 1));
+            g.main->showFinished(plan, target);
+            return;
+        }
         slicing.key = key;
         stats_ = {};
+        stats_.nodesWalked = walked;
         if (g.cache->frame() % 30 == 29 || std::size_t(g.cache->meshCount()) > plan.list.items.size() + 256) {
             g.cache->sweep();
             g.planner.sweep(g.cache->frame());
@@ -140,9 +157,13 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         g.main->begin(plan, request, *g.cache, stats_);
         slicing.stage = Stage::Main;
     }
-    if (slicing.stage == Stage::Main &&
-        g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex, clock, stats_))
-        slicing.stage = Stage::Done;
+    if (slicing.stage == Stage::Main) {
+        const bool whole = g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex,
+                                            mayCutShort ? moveClock : clock, stats_);
+        stats_.cutShort = !whole && mayCutShort;
+        if (whole || mayCutShort)
+            slicing.stage = Stage::Done;
+    }
 
     slicing.active = slicing.stage != Stage::Done;
     stats_.finished = !slicing.active;

@@ -44,6 +44,8 @@ struct FrameRequest {
     // call that finishes it (FrameStats::finished). A call whose request differs in anything
     // (camera, size, quality, sceneVersion) starts the frame again.
     double sliceSeconds = 0;
+    // A frame while `moving` that is not drawn in slices draws what fits in about this many
+    // seconds and leaves the rest of the scene out (FrameStats::cutShort).
     // With sliceSeconds, a frame while `moving` is drawn in slices too: one after a change to the
     // scene that the next call will not replace at once, as a camera move's would be.
     bool sliceWhileMoving = false;
@@ -68,6 +70,12 @@ struct FrameStats {
     // shows the last finished one. The counts above add up over the slices of a frame.
     bool finished = true;
     int slices = 0;  // calls that drew the frame so far
+    // Nodes of the scene this call visited. A frame that may leave items out and is drawn in
+    // slices walks a scene that has grown past the last one it walked in steps, over as many calls
+    // as it takes, the target showing the last finished frame meanwhile (slices stays 0).
+    std::size_t nodesWalked = 0;
+    // A frame while moving that left out what did not fit in its slice.
+    bool cutShort = false;
 };
 
 // What one step of the preparation between frames did.
@@ -89,6 +97,9 @@ public:
     // What a frame that may leave items out uploads at most of what was prepared for it (unless
     // a single mesh is larger).
     static constexpr std::size_t kUploadBytesPerFrame = std::size_t(8) << 20;
+    // Nodes of a scene larger than the last one walked that one step of the walk visits (a call
+    // takes steps until its slice is used).
+    static constexpr std::size_t kNodesPerWalkStep = 4096;
 
     SceneRenderer();
     ~SceneRenderer();

@@ -277,8 +277,10 @@ void SceneView::pollSceneChanges()
                                                 kLongestPollMilliseconds));
     if (pollTimer_->interval() != interval)
         pollTimer_->setInterval(interval);
-    if (signature != lastSignature_)
+    if (signature != lastSignature_) {
+        lastSignature_ = signature;  // the frames of a camera move leave it as it was
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
+    }
     else if (renderer_ && renderer_->preparationReady())
         advancePreparation();
 }
@@ -315,8 +317,10 @@ void SceneView::paintGL()
     QElapsedTimer clock;
     clock.start();
     // The walk over a large scene costs a good part of a slice: a paint that goes on with a frame
-    // drawn in slices leaves the changes meanwhile to the poll, which starts the frame again.
-    if (!sliceUnderway_ || moving_ || fullQuality_)
+    // drawn in slices leaves the changes meanwhile to the poll, which starts the frame again. So
+    // does a paint of a camera move, whose frames are drawn in one go and replaced at once.
+    const bool cameraFrame = moving_ && cameraMoving_ && !fullQuality_;
+    if (!cameraFrame && (!sliceUnderway_ || moving_ || fullQuality_))
         lastSignature_ = sceneSignature(scene_.get(), pointOfView_.get());
     const double dpr = devicePixelRatioF();
     const bool cheap = moving_ && !fullQuality_;
@@ -357,7 +361,7 @@ void SceneView::paintGL()
         ctx->functions()->glFinish();
     const double seconds = double(clock.nsecsElapsed()) * 1e-9;
     lastFrameReduced_ = cheap && (request.samples != samples_ || request.renderScale < 1.0 ||
-                                  renderer_->lastFrame().shadowMapStale);
+                                  renderer_->lastFrame().shadowMapStale || renderer_->lastFrame().cutShort);
     if (cheap && seconds > 0 && finished && renderer_->lastFrame().slices == 1) {
         // Pixels scale with the square of the factor; adapt towards the frame time wanted.
         const double wanted = renderScale_ * std::sqrt(kMovingFrameSeconds / seconds);

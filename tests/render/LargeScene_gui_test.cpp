@@ -273,3 +273,82 @@ TEST(SceneRenderer, AFrameDrawnInSlicesEqualsTheFrameDrawnInOneGo)
     EXPECT_TRUE(gl.image() == direct.image());
     EXPECT_FALSE(gl.image() == before);
 }
+
+// A model that comes into a scene walked before is walked over several calls, none visiting more
+// than a step of its nodes, each leaving the last finished frame in the target; the frame that
+// follows the walk shows, once prepared, exactly what a frame drawn in one go does, and the scene
+// walked once is walked whole in the next call.
+TEST(SceneRenderer, AModelThatComesInIsWalkedInStepsAndEndsAsTheFrameDrawnInOneGo)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    OffscreenGl gl, direct;
+    gl.settle(*scene, *eye, 60);
+    const QImage before = gl.image();
+
+    scene->rootNode()->addChild(model());
+    constexpr double kThinnest = 1e-9;
+    render::FrameStats s = gl.frame(*scene, *eye, false, kThinnest);
+    int walkingCalls = 0;
+    std::size_t walked = 0;
+    while (s.slices == 0) {
+        ++walkingCalls;
+        walked += s.nodesWalked;
+        EXPECT_FALSE(s.finished);
+        EXPECT_GT(s.nodesWalked, 0u);
+        EXPECT_LE(s.nodesWalked, render::SceneRenderer::kNodesPerWalkStep);
+        EXPECT_TRUE(gl.image() == before);
+        s = gl.frame(*scene, *eye, false, kThinnest);
+    }
+    EXPECT_LE(s.nodesWalked, render::SceneRenderer::kNodesPerWalkStep);
+    walked += s.nodesWalked;
+    EXPECT_GE(walked, std::size_t(kBoxes));
+    EXPECT_GE(walkingCalls, kBoxes / int(render::SceneRenderer::kNodesPerWalkStep));
+
+    const render::FrameStats settled = gl.settle(*scene, *eye, 60);
+    EXPECT_TRUE(settled.finished);
+    EXPECT_EQ(settled.itemsWaiting, 0);
+    EXPECT_GT(settled.nodesWalked, std::size_t(kBoxes));
+    direct.frame(*scene, *eye, true);
+    EXPECT_TRUE(gl.image() == direct.image());
+    EXPECT_FALSE(gl.image() == before);
+}
+
+// A frame of a camera move drawn in one go that does not fit in its slice leaves the rest of the
+// model out and is shown as it is; the frame at rest after it draws everything, as in one go.
+TEST(SceneRenderer, AMovingFrameThatDoesNotFitItsSliceLeavesTheRestOut)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    auto boxes = model();
+    scene->rootNode()->addChild(boxes);
+    // Boxes drawn on their own: many draw calls, the batches a slice may stop between.
+    const std::vector<scene::Material*> materials = materialsOf(*boxes);
+    for (size_t i = 0; i < materials.size(); i += 97)
+        materials[i]->transparency = 0.5;
+    OffscreenGl gl, direct;
+    gl.settle(*scene, *eye, 60);
+    const render::FrameStats whole = direct.frame(*scene, *eye, true);
+
+    render::FrameRequest moving;
+    moving.scene = scene.get();
+    moving.pointOfView = eye.get();
+    moving.pixelSize = QSize(320, 240);
+    moving.complete = false;
+    moving.moving = true;
+    moving.sliceSeconds = 1e-9;
+    gl.renderer->render(moving, gl.target->handle());
+    const render::FrameStats cut = gl.renderer->lastFrame();
+    EXPECT_TRUE(cut.finished);
+    EXPECT_TRUE(cut.cutShort);
+    EXPECT_GT(cut.drawCalls, 0);
+    EXPECT_LT(cut.drawCalls, whole.drawCalls);
+
+    const render::FrameStats rest = gl.frame(*scene, *eye, false, 60);
+    EXPECT_TRUE(rest.finished);
+    EXPECT_FALSE(rest.cutShort);
+    EXPECT_EQ(rest.drawCalls, whole.drawCalls);
+    EXPECT_TRUE(gl.image() == direct.image());
+}
