@@ -1,5 +1,6 @@
 #include "comments/CodificacionMarkup.h"
 
+#include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 namespace quelva {
 
 using nlohmann::json;
+
+using platform::documentPath;
 
 namespace {
 
@@ -29,20 +32,9 @@ struct FalloDecodificacion {
     throw FalloDecodificacion{mensaje};
 }
 
-// Where a value lies, as the user reads it: "comentarios[3].trazados[0].grosor".
-QString en(const QString& donde, const char* clave)
-{
-    return donde + QLatin1Char('.') + QLatin1String(clave);
-}
-
-QString en(const QString& donde, std::size_t i)
-{
-    return donde + QStringLiteral("[%1]").arg(i);
-}
-
 [[noreturn]] void fallar(const QString& donde, const QString& motivo)
 {
-    fallar(donde + QStringLiteral(": ") + motivo);
+    fallar(platform::refusalAt(donde, motivo));
 }
 
 const json& registro(const json& j, const QString& donde)
@@ -62,7 +54,7 @@ const json& campo(const json& j, const char* clave, const QString& donde)
 
 [[noreturn]] void tipoErroneo(const char* clave, const QString& donde, const char* esperado)
 {
-    fallar(en(donde, clave), QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
+    fallar(documentPath(donde, clave), QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
 }
 
 double numero(const json& j, const char* clave, const QString& donde)
@@ -94,7 +86,7 @@ QUuid uuid(const json& j, const QString& donde)
     const QString t = texto(j, "id", donde);
     const auto id = platform::documentUuid(t);
     if (!id)
-        fallar(en(donde, "id"), QStringLiteral("«%1» no es un identificador UUID.").arg(t));
+        fallar(documentPath(donde, "id"), QStringLiteral("«%1» no es un identificador UUID.").arg(t));
     return *id;
 }
 
@@ -115,7 +107,7 @@ TrazadoMarkup trazado(const json& j, const QString& donde)
     const json& puntos = lista(j, "puntos", donde);
     t.puntos.reserve(puntos.size());
     for (std::size_t i = 0; i < puntos.size(); ++i)
-        t.puntos.push_back(punto(puntos[i], en(en(donde, "puntos"), i)));
+        t.puntos.push_back(punto(puntos[i], documentPath(documentPath(donde, "puntos"), i)));
     t.r = numero(j, "r", donde);
     t.g = numero(j, "g", donde);
     t.b = numero(j, "b", donde);
@@ -146,22 +138,23 @@ ComentarioMarkup comentario(const json& j, const QString& donde)
     c.tag = texto(j, "tag", donde);
     const json& trazados = lista(j, "trazados", donde);
     for (std::size_t i = 0; i < trazados.size(); ++i)
-        c.trazados.push_back(trazado(trazados[i], en(en(donde, "trazados"), i)));
+        c.trazados.push_back(trazado(trazados[i], documentPath(documentPath(donde, "trazados"), i)));
     const json& textos = lista(j, "textos", donde);
     for (std::size_t i = 0; i < textos.size(); ++i)
-        c.textos.push_back(textoMarkup(textos[i], en(en(donde, "textos"), i)));
+        c.textos.push_back(textoMarkup(textos[i], documentPath(documentPath(donde, "textos"), i)));
     if (const auto it = j.find("imagenJPEG"); it != j.end() && !it->is_null()) {
         if (!it->is_string())
             tipoErroneo("imagenJPEG", donde, "un texto Base64");
         const auto bytes = platform::documentBase64(it->get_ref<const std::string&>());
         if (!bytes)
-            fallar(en(donde, "imagenJPEG"), QStringLiteral("no es Base64 válido."));
+            fallar(documentPath(donde, "imagenJPEG"), QStringLiteral("no es Base64 válido."));
         c.imagenJPEG = *bytes;
     }
     const QString fecha = texto(j, "fecha", donde);
     const auto cuando = leerFechaISO(fecha);
     if (!cuando)
-        fallar(en(donde, "fecha"), QStringLiteral("«%1» no es una fecha como 2025-03-01T09:30:00Z.").arg(fecha));
+        fallar(documentPath(donde, "fecha"),
+               QStringLiteral("«%1» no es una fecha como 2025-03-01T09:30:00Z.").arg(fecha));
     c.fecha = *cuando;
     c.autor = texto(j, "autor", donde);
     c.descripcion = texto(j, "descripcion", donde);
@@ -258,7 +251,7 @@ Decodificado<std::vector<ComentarioMarkup>> decodificarComentarios(const json& j
         std::vector<ComentarioMarkup> lista;
         lista.reserve(j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
-            lista.push_back(comentario(j[i], en(donde, i)));
+            lista.push_back(comentario(j[i], documentPath(donde, i)));
         return lista;
     });
 }

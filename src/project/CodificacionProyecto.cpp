@@ -2,6 +2,7 @@
 
 #include "comments/CodificacionMarkup.h"
 #include "federation/Transformacion.h"
+#include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 #include "project/JsonEnFlujo.h"
 #include "project/TareasAparte.h"
@@ -25,6 +26,8 @@
 
 namespace quelva {
 
+using platform::documentPath;
+
 namespace {
 
 using nlohmann::json;
@@ -41,7 +44,7 @@ struct ErrorProyecto {
 
 [[noreturn]] void fallar(const QString& donde, const QString& motivo)
 {
-    throw ErrorProyecto{donde.isEmpty() ? motivo : donde + QStringLiteral(": ") + motivo};
+    throw ErrorProyecto{donde.isEmpty() ? motivo : platform::refusalAt(donde, motivo)};
 }
 
 // Paths start at the document's top level, which has no name of its own ("version",
@@ -53,11 +56,6 @@ QString lugar(const QString& donde) { return donde.isEmpty() ? QString::fromLati
 std::string s(const QString& t) { return t.toStdString(); }
 QString q(const std::string& t) { return QString::fromStdString(t); }
 
-QString en(const QString& donde, const char* clave)
-{
-    return donde.isEmpty() ? QString::fromLatin1(clave) : donde + QLatin1Char('.') + QLatin1String(clave);
-}
-QString en(const QString& donde, std::size_t i) { return donde + QStringLiteral("[%1]").arg(i); }
 
 // --- Writing --------------------------------------------------------------------------------
 
@@ -125,7 +123,7 @@ std::optional<QString> rutaNoFinito(const json& j, const QString& donde)
         break;
     case json::value_t::array:
         for (std::size_t i = 0; i < j.size(); ++i)
-            if (auto r = rutaNoFinito(j[i], en(donde, i)))
+            if (auto r = rutaNoFinito(j[i], documentPath(donde, i)))
                 return r;
         break;
     case json::value_t::object:
@@ -244,7 +242,7 @@ const json& requerido(const json& o, const char* clave, const QString& donde)
 
 [[noreturn]] void tipo(const QString& donde, const char* clave, const char* esperado)
 {
-    fallar(en(donde, clave), QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
+    fallar(documentPath(donde, clave), QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
 }
 
 QString texto(const json& o, const char* clave, const QString& donde)
@@ -287,7 +285,7 @@ QUuid uuid(const json& o, const char* clave, const QString& donde)
     const QString t = texto(o, clave, donde);
     const std::optional<QUuid> id = platform::documentUuid(t);
     if (!id)
-        fallar(en(donde, clave), QStringLiteral("«%1» no es un identificador UUID.").arg(t));
+        fallar(documentPath(donde, clave), QStringLiteral("«%1» no es un identificador UUID.").arg(t));
     return *id;
 }
 
@@ -296,7 +294,7 @@ QDateTime fecha(const json& o, const char* clave, const QString& donde)
     const QString t = texto(o, clave, donde);
     const std::optional<QDateTime> f = platform::documentDate(t);
     if (!f)
-        fallar(en(donde, clave), QStringLiteral("«%1» no es una fecha como 2025-03-01T09:30:00Z.").arg(t));
+        fallar(documentPath(donde, clave), QStringLiteral("«%1» no es una fecha como 2025-03-01T09:30:00Z.").arg(t));
     return *f;
 }
 
@@ -311,13 +309,13 @@ ModeloGuardado modeloDesdeJson(const json& j, const QString& donde)
     m.isVisible = logico(o, "isVisible", donde);
     m.transparencia = numero(o, "transparencia", donde);
     if (const json* t = miembro(o, "transformacion")) {
-        const QString dt = en(donde, "transformacion");
+        const QString dt = documentPath(donde, "transformacion");
         objeto(*t, dt);
         TransformacionModelo tr;
         const QString unidades = texto(*t, "unidades", dt);
         const auto u = unidadesDesdeTexto(unidades);
         if (!u)
-            fallar(en(dt, "unidades"), QStringLiteral("«%1» no es una unidad conocida.").arg(unidades));
+            fallar(documentPath(dt, "unidades"), QStringLiteral("«%1» no es una unidad conocida.").arg(unidades));
         tr.unidades = *u;
         tr.offsetX = numero(*t, "offsetX", dt);
         tr.offsetY = numero(*t, "offsetY", dt);
@@ -341,7 +339,7 @@ EspecialidadGuardada especialidadDesdeJson(const json& j, const QString& donde)
     e.isVisible = logico(o, "isVisible", donde);
     const json& modelos = lista(o, "modelos", donde);
     for (std::size_t i = 0; i < modelos.size(); ++i)
-        e.modelos.push_back(modeloDesdeJson(modelos[i], en(en(donde, "modelos"), i)));
+        e.modelos.push_back(modeloDesdeJson(modelos[i], documentPath(documentPath(donde, "modelos"), i)));
     return e;
 }
 
@@ -356,7 +354,7 @@ AnalisisGuardado analisisDesdeJson(const json& j, const QString& donde)
     const json& lista_ = lista(o, "interferencias", donde);
     a.interferencias.reserve(lista_.size());
     for (std::size_t n = 0; n < lista_.size(); ++n) {
-        const QString d = en(en(donde, "interferencias"), n);
+        const QString d = documentPath(documentPath(donde, "interferencias"), n);
         const json& io = objeto(lista_[n], d);
         InterferenciaGuardada i;
         i.id = uuid(io, "id", d);
@@ -398,7 +396,7 @@ std::map<QString, std::vector<T>> diccionario(const json& v, const char* clave, 
             fallar(d, QStringLiteral("se esperaba una lista."));
         std::vector<T>& destino = dic[q(titulo)];
         for (std::size_t i = 0; i < registros.size(); ++i)
-            destino.push_back(desdeCodec<T>(decodificar(registros[i], en(d, i)), QString()));
+            destino.push_back(desdeCodec<T>(decodificar(registros[i], documentPath(d, i)), QString()));
     }
     return dic;
 }
@@ -433,12 +431,13 @@ ProyectoQUELVA proyectoDesdeJson(const json& j, ListasLeidas& leidas)
     const json& orden = lista(o, "ordenEspecialidades", raiz);
     for (std::size_t i = 0; i < orden.size(); ++i) {
         if (!orden[i].is_string())
-            fallar(en(QStringLiteral("ordenEspecialidades"), i), QStringLiteral("se esperaba un texto."));
+            fallar(documentPath(QStringLiteral("ordenEspecialidades"), i), QStringLiteral("se esperaba un texto."));
         p.ordenEspecialidades.append(q(orden[i].get_ref<const std::string&>()));
     }
     const json& especialidades = lista(o, "especialidades", raiz);
     for (std::size_t i = 0; i < especialidades.size(); ++i)
-        p.especialidades.push_back(especialidadDesdeJson(especialidades[i], en(QStringLiteral("especialidades"), i)));
+        p.especialidades.push_back(
+            especialidadDesdeJson(especialidades[i], documentPath(QStringLiteral("especialidades"), i)));
     lista(o, "historialAnalisis", raiz);
     p.historialAnalisis = listaLeida(leidas.historial);
     if (const json* v = miembro(o, "timeLiner")) {
@@ -451,7 +450,7 @@ ProyectoQUELVA proyectoDesdeJson(const json& j, ListasLeidas& leidas)
         std::vector<SeccionGuardada> secciones;
         for (std::size_t i = 0; i < v->size(); ++i)
             secciones.push_back(desdeCodec<SeccionGuardada>(
-                seccionGuardadaDesdeJson((*v)[i], en(QStringLiteral("secciones"), i)), QString()));
+                seccionGuardadaDesdeJson((*v)[i], documentPath(QStringLiteral("secciones"), i)), QString()));
         p.secciones = std::move(secciones);
     }
     if (const json* v = miembro(o, "cotasPorSeccion"))
@@ -788,7 +787,7 @@ std::variant<ProyectoQUELVA, QString> leerEnFlujo(Leer leer)
         [&](const std::vector<std::string>& ruta, json& o) {
             if (esRuta(ruta, {"comentarios"})) {
                 decodificarAparte(comentarios, o, [](const json& j, std::size_t i) -> Ranuras<ComentarioMarkup>::Ranura {
-                    auto r = decodificarComentario(j, en(QStringLiteral("comentarios"), i));
+                    auto r = decodificarComentario(j, documentPath(QStringLiteral("comentarios"), i));
                     if (auto* c = std::get_if<ComentarioMarkup>(&r))
                         return std::move(*c);
                     return std::get<QString>(std::move(r));
@@ -798,7 +797,7 @@ std::variant<ProyectoQUELVA, QString> leerEnFlujo(Leer leer)
             if (esRuta(ruta, {"historialAnalisis"})) {
                 decodificarAparte(historial, o, [](const json& j, std::size_t i) -> Ranuras<AnalisisGuardado>::Ranura {
                     try {
-                        return analisisDesdeJson(j, en(QStringLiteral("historialAnalisis"), i));
+                        return analisisDesdeJson(j, documentPath(QStringLiteral("historialAnalisis"), i));
                     } catch (const ErrorProyecto& e) {
                         return e.motivo;
                     }
@@ -807,7 +806,7 @@ std::variant<ProyectoQUELVA, QString> leerEnFlujo(Leer leer)
             }
             if (esRuta(ruta, {"timeLiner", "paquetes"})) {
                 decodificarAparte(paquetes, o, [](const json& j, std::size_t i) -> Ranuras<PaqueteAWP>::Ranura {
-                    auto r = decodificarPaquete(j, en(QStringLiteral("timeLiner.paquetes"), i));
+                    auto r = decodificarPaquete(j, documentPath(QStringLiteral("timeLiner.paquetes"), i));
                     if (auto* p = std::get_if<PaqueteAWP>(&r))
                         return std::move(*p);
                     return std::get<QString>(std::move(r));

@@ -1,5 +1,6 @@
 #include "sections/JsonSeccion.h"
 
+#include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 
 #include <charconv>
@@ -9,6 +10,8 @@
 #include <optional>
 
 namespace quelva {
+
+using platform::documentPath;
 
 namespace {
 
@@ -42,13 +45,10 @@ struct Rechazo {
     QString motivo;
 };
 
-// Where a value lies, as the user reads it: "secciones[2].eje".
-QString en(const QString& donde, const char* clave) { return donde + QLatin1Char('.') + QLatin1String(clave); }
-QString en(const QString& donde, std::size_t i) { return donde + QStringLiteral("[%1]").arg(i); }
 
 [[noreturn]] void rechazar(const QString& donde, const QString& motivo)
 {
-    throw Rechazo{donde + QStringLiteral(": ") + motivo};
+    throw Rechazo{platform::refusalAt(donde, motivo)};
 }
 
 [[noreturn]] void tipo(const QString& donde, const char* esperado)
@@ -87,7 +87,8 @@ Punto2D leerPunto(const json& j, const QString& donde)
 {
     if (!j.is_array() || j.size() != 2)
         tipo(donde, "una lista de dos números");
-    return Punto2D{leerFloat(j[0], en(donde, std::size_t{0})), leerFloat(j[1], en(donde, std::size_t{1}))};
+    return Punto2D{leerFloat(j[0], documentPath(donde, std::size_t{0})),
+                   leerFloat(j[1], documentPath(donde, std::size_t{1}))};
 }
 
 QUuid leerUuid(const json& j, const QString& donde)
@@ -133,10 +134,10 @@ ResultadoDecodificacion<Cota2D> cotaDesdeJson(const json& j, const QString& dond
     return protegido<Cota2D>([&] {
         exigirClaves(j, donde, {"id", "p1", "p2", "offsetLateral"});
         Cota2D c;
-        c.id = leerUuid(j["id"], en(donde, "id"));
-        c.p1 = leerPunto(j["p1"], en(donde, "p1"));
-        c.p2 = leerPunto(j["p2"], en(donde, "p2"));
-        c.offsetLateral = leerFloat(j["offsetLateral"], en(donde, "offsetLateral"));
+        c.id = leerUuid(j["id"], documentPath(donde, "id"));
+        c.p1 = leerPunto(j["p1"], documentPath(donde, "p1"));
+        c.p2 = leerPunto(j["p2"], documentPath(donde, "p2"));
+        c.offsetLateral = leerFloat(j["offsetLateral"], documentPath(donde, "offsetLateral"));
         return c;
     });
 }
@@ -151,20 +152,20 @@ ResultadoDecodificacion<SeccionGuardada> seccionGuardadaDesdeJson(const json& j,
     return protegido<SeccionGuardada>([&] {
         exigirClaves(j, donde, {"id", "nombre", "eje", "posicion"});
         SeccionGuardada s;
-        s.id = leerUuid(j["id"], en(donde, "id"));
-        s.nombre = leerTexto(j["nombre"], en(donde, "nombre"));
+        s.id = leerUuid(j["id"], documentPath(donde, "id"));
+        s.nombre = leerTexto(j["nombre"], documentPath(donde, "nombre"));
         const json& eje = j["eje"];
         if (!eje.is_number_integer())
-            tipo(en(donde, "eje"), "un número entero");
+            tipo(documentPath(donde, "eje"), "un número entero");
         constexpr auto minimo = std::numeric_limits<int>::min();
         constexpr auto maximo = std::numeric_limits<int>::max();
         if (eje.is_number_unsigned() ? eje.get<std::uint64_t>() > std::uint64_t(maximo)
                                      : eje.get<std::int64_t>() < minimo || eje.get<std::int64_t>() > maximo)
-            fueraDeRango(en(donde, "eje"), eje, QString::number(minimo), QString::number(maximo));
+            fueraDeRango(documentPath(donde, "eje"), eje, QString::number(minimo), QString::number(maximo));
         s.eje = int(eje.get<std::int64_t>());
         const json& posicion = j["posicion"];
         if (!posicion.is_number() || !std::isfinite(posicion.get<double>()))
-            tipo(en(donde, "posicion"), "un número finito");
+            tipo(documentPath(donde, "posicion"), "un número finito");
         s.posicion = posicion.get<double>();
         return s;
     });
@@ -183,12 +184,12 @@ ResultadoDecodificacion<Etiqueta2DGuardada> etiquetaGuardadaDesdeJson(const json
     return protegido<Etiqueta2DGuardada>([&] {
         exigirClaves(j, donde, {"nombre", "key", "visible", "offsetTexto"});
         Etiqueta2DGuardada e;
-        e.nombre = leerTexto(j["nombre"], en(donde, "nombre"));
-        e.key = leerTexto(j["key"], en(donde, "key"));
+        e.nombre = leerTexto(j["nombre"], documentPath(donde, "nombre"));
+        e.key = leerTexto(j["key"], documentPath(donde, "key"));
         if (!j["visible"].is_boolean())
-            tipo(en(donde, "visible"), "true o false");
+            tipo(documentPath(donde, "visible"), "true o false");
         e.visible = j["visible"].get<bool>();
-        e.offsetTexto = leerPunto(j["offsetTexto"], en(donde, "offsetTexto"));
+        e.offsetTexto = leerPunto(j["offsetTexto"], documentPath(donde, "offsetTexto"));
         return e;
     });
 }

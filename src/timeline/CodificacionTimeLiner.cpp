@@ -1,5 +1,6 @@
 #include "timeline/CodificacionTimeLiner.h"
 
+#include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 
 #include <cmath>
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace quelva {
+
+using platform::documentPath;
 
 namespace {
 
@@ -20,13 +23,10 @@ struct ErrorLectura {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-// Where a value lies, as the user reads it: "timeLiner.paquetes[3].colorIdx".
-QString en(const QString& donde, const char* clave) { return donde + QLatin1Char('.') + QLatin1String(clave); }
-QString en(const QString& donde, std::size_t i) { return donde + QStringLiteral("[%1]").arg(i); }
 
 [[noreturn]] void fallar(const QString& donde, const QString& motivo)
 {
-    throw ErrorLectura{donde + QStringLiteral(": ") + motivo};
+    throw ErrorLectura{platform::refusalAt(donde, motivo)};
 }
 
 const json& requerido(const json& objeto, const char* clave, const QString& donde)
@@ -126,7 +126,9 @@ PaqueteAWP paqueteDesdeJson(const json& o, const QString& d)
 {
     if (!o.is_object())
         fallar(d, QStringLiteral("se esperaba un objeto."));
-    const auto campo = [&](const char* clave) { return std::pair<const json&, QString>(requerido(o, clave, d), en(d, clave)); };
+    const auto campo = [&](const char* clave) {
+        return std::pair<const json&, QString>(requerido(o, clave, d), documentPath(d, clave));
+    };
     PaqueteAWP p;
     {
         const auto [v, donde] = campo("id");
@@ -136,8 +138,8 @@ PaqueteAWP paqueteDesdeJson(const json& o, const QString& d)
             fallar(donde, QStringLiteral("«%1» no es un identificador UUID.").arg(t));
         p.id = *id;
     }
-    p.codigo = texto(requerido(o, "codigo", d), en(d, "codigo"));
-    p.nombre = texto(requerido(o, "nombre", d), en(d, "nombre"));
+    p.codigo = texto(requerido(o, "codigo", d), documentPath(d, "codigo"));
+    p.nombre = texto(requerido(o, "nombre", d), documentPath(d, "nombre"));
     {
         const auto [v, donde] = campo("nivel");
         const QString t = texto(v, donde);
@@ -147,25 +149,25 @@ PaqueteAWP paqueteDesdeJson(const json& o, const QString& d)
         p.nivel = *nivel;
     }
     if (const json* v = opcional(o, "parentCodigo"))
-        p.parentCodigo = texto(*v, en(d, "parentCodigo"));
-    p.fechaInicio = fecha(requerido(o, "fechaInicio", d), en(d, "fechaInicio"));
-    p.fechaFin = fecha(requerido(o, "fechaFin", d), en(d, "fechaFin"));
+        p.parentCodigo = texto(*v, documentPath(d, "parentCodigo"));
+    p.fechaInicio = fecha(requerido(o, "fechaInicio", d), documentPath(d, "fechaInicio"));
+    p.fechaFin = fecha(requerido(o, "fechaFin", d), documentPath(d, "fechaFin"));
     if (const json* v = opcional(o, "fechaInicioReal"))
-        p.fechaInicioReal = fecha(*v, en(d, "fechaInicioReal"));
+        p.fechaInicioReal = fecha(*v, documentPath(d, "fechaInicioReal"));
     if (const json* v = opcional(o, "fechaFinReal"))
-        p.fechaFinReal = fecha(*v, en(d, "fechaFinReal"));
-    p.progreso = numero(requerido(o, "progreso", d), en(d, "progreso"));
-    p.presupuesto = numero(requerido(o, "presupuesto", d), en(d, "presupuesto"));
-    p.costoReal = numero(requerido(o, "costoReal", d), en(d, "costoReal"));
-    p.hh = numero(requerido(o, "hh", d), en(d, "hh"));
-    p.hhReal = numero(requerido(o, "hhReal", d), en(d, "hhReal"));
+        p.fechaFinReal = fecha(*v, documentPath(d, "fechaFinReal"));
+    p.progreso = numero(requerido(o, "progreso", d), documentPath(d, "progreso"));
+    p.presupuesto = numero(requerido(o, "presupuesto", d), documentPath(d, "presupuesto"));
+    p.costoReal = numero(requerido(o, "costoReal", d), documentPath(d, "costoReal"));
+    p.hh = numero(requerido(o, "hh", d), documentPath(d, "hh"));
+    p.hhReal = numero(requerido(o, "hhReal", d), documentPath(d, "hhReal"));
     const json& elementos = requerido(o, "elementosNombre", d);
     if (!elementos.is_array())
-        tipoIncorrecto(en(d, "elementosNombre"), "una lista de textos");
+        tipoIncorrecto(documentPath(d, "elementosNombre"), "una lista de textos");
     p.elementosNombre.reserve(qsizetype(elementos.size()));
     for (std::size_t i = 0; i < elementos.size(); ++i)
-        p.elementosNombre.append(texto(elementos[i], en(en(d, "elementosNombre"), i)));
-    p.colorIdx = entero(requerido(o, "colorIdx", d), en(d, "colorIdx"));
+        p.elementosNombre.append(texto(elementos[i], documentPath(documentPath(d, "elementosNombre"), i)));
+    p.colorIdx = entero(requerido(o, "colorIdx", d), documentPath(d, "colorIdx"));
     return p;
 }
 
@@ -214,13 +216,13 @@ std::variant<TimeLinerConfig, QString> decodificarTimeLiner(const nlohmann::json
         TimeLinerConfig config;
         const json& paquetes = requerido(o, "paquetes", donde);
         if (!paquetes.is_array())
-            tipoIncorrecto(en(donde, "paquetes"), "una lista de paquetes");
-        config.fechaInicio = fecha(requerido(o, "fechaInicio", donde), en(donde, "fechaInicio"));
-        config.fechaFin = fecha(requerido(o, "fechaFin", donde), en(donde, "fechaFin"));
-        config.moneda = texto(requerido(o, "moneda", donde), en(donde, "moneda"));
+            tipoIncorrecto(documentPath(donde, "paquetes"), "una lista de paquetes");
+        config.fechaInicio = fecha(requerido(o, "fechaInicio", donde), documentPath(donde, "fechaInicio"));
+        config.fechaFin = fecha(requerido(o, "fechaFin", donde), documentPath(donde, "fechaFin"));
+        config.moneda = texto(requerido(o, "moneda", donde), documentPath(donde, "moneda"));
         config.paquetes.reserve(paquetes.size());
         for (std::size_t i = 0; i < paquetes.size(); ++i)
-            config.paquetes.push_back(paqueteDesdeJson(paquetes[i], en(en(donde, "paquetes"), i)));
+            config.paquetes.push_back(paqueteDesdeJson(paquetes[i], documentPath(documentPath(donde, "paquetes"), i)));
         return config;
     } catch (const ErrorLectura& e) {
         return e.motivo;

@@ -46,6 +46,20 @@ QByteArray codificar(const ProyectoQUELVA& p)
 
 QByteArray texto(const json& j) { return QByteArray::fromStdString(j.dump()); }
 
+// The same refusal from the whole bytes and from a device read as it streams.
+void esperarRechazo(const QByteArray& bytes, const QString& motivo, const std::string& nombre)
+{
+    auto r = decodificarProyectoQUELVA(bytes);
+    ASSERT_TRUE(std::holds_alternative<QString>(r)) << nombre;
+    EXPECT_EQ(std::get<QString>(r), motivo) << nombre;
+    QBuffer dispositivo;
+    dispositivo.setData(bytes);
+    dispositivo.open(QIODevice::ReadOnly);
+    auto leido = leerProyectoQUELVA(dispositivo);
+    ASSERT_TRUE(std::holds_alternative<QString>(leido)) << nombre;
+    EXPECT_EQ(std::get<QString>(leido), motivo) << nombre;
+}
+
 TEST(CodificacionProyecto, HandWrittenDocumentReadsAndWritesBackByteForByte)
 {
     const ProyectoQUELVA p = decodificar(fixture());
@@ -248,15 +262,7 @@ TEST(CodificacionProyecto, DamagedBytesAreRefusedInSpanishAtTheirByte)
              .arg(finNumero)},
     };
     for (const auto& [nombre, bytes, motivo] : casos) {
-        auto entero = decodificarProyectoQUELVA(bytes);
-        ASSERT_TRUE(std::holds_alternative<QString>(entero)) << nombre;
-        EXPECT_EQ(std::get<QString>(entero), motivo) << nombre;
-        QBuffer dispositivo;
-        dispositivo.setData(bytes);
-        dispositivo.open(QIODevice::ReadOnly);
-        auto leido = leerProyectoQUELVA(dispositivo);
-        ASSERT_TRUE(std::holds_alternative<QString>(leido)) << nombre;
-        EXPECT_EQ(std::get<QString>(leido), motivo) << nombre;
+        esperarRechazo(bytes, motivo, nombre);
     }
 }
 
@@ -361,15 +367,7 @@ TEST(CodificacionProyecto, RefusalsNameTheListThePositionAndTheKey)
         json j = base;
         cambiar(j);
         const QByteArray bytes = QByteArray::fromStdString(j.dump(2));
-        auto r = decodificarProyectoQUELVA(bytes);
-        ASSERT_TRUE(std::holds_alternative<QString>(r)) << nombre;
-        EXPECT_EQ(std::get<QString>(r), motivo) << nombre;
-        QBuffer dispositivo;
-        dispositivo.setData(bytes);
-        dispositivo.open(QIODevice::ReadOnly);
-        auto leido = leerProyectoQUELVA(dispositivo);
-        ASSERT_TRUE(std::holds_alternative<QString>(leido)) << nombre;
-        EXPECT_EQ(std::get<QString>(leido), motivo) << nombre;
+        esperarRechazo(bytes, motivo, nombre);
     }
 }
 
