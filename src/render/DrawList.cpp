@@ -66,7 +66,8 @@ void mixLight(std::size_t& h, const scene::Light& l)
     mixColor(h, l.shadowColor);
 }
 
-void signatureOf(const scene::Node& node, std::size_t& h)
+// What of a node itself shows, before its children.
+void mixNode(const scene::Node& node, std::size_t& h)
 {
     mixPtr(h, &node);
     mix(h, node.hidden);
@@ -99,9 +100,6 @@ void signatureOf(const scene::Node& node, std::size_t& h)
     if (node.light)
         mixLight(h, *node.light);
     mix(h, node.children().size());
-    for (const scene::NodePtr& child : node.children())
-        if (child)
-            signatureOf(*child, h);
 }
 
 }  // namespace
@@ -127,6 +125,39 @@ void collectDrawList(const scene::Node& root, const DrawView& view, DrawList& ou
     walk.step(std::size_t(-1), out);
 }
 
+namespace {
+
+// A node's world transform as the walk from `root` resolves it, from its ancestors up.
+scene::Mat4 worldSeenFrom(const scene::Node& node, const DrawView& view, const scene::Node* root)
+{
+    scene::Mat4 world = &node != root && node.parent()
+                            ? worldSeenFrom(*node.parent(), view, root) * node.localTransform()
+                            : node.localTransform();
+    if (node.billboard)
+        world = scene::billboardTransform(world, view.cameraWorld);
+    if (node.fixedScreenSize && view.viewHeight > 0) {
+        const double k = unitsPerPoint(view, world.translationPart());
+        world = world * scene::Mat4::scaling({k, k, k});
+    }
+    return world;
+}
+
+}  // namespace
+
+void DrawList::clear()
+{
+    items.clear();
+    lights.clear();
+    seenFromCamera.clear();
+    lightsSeenFromCamera = false;
+}
+
+void DrawList::placeFor(const DrawView& view, const scene::Node* root)
+{
+    for (const auto& [i, node] : seenFromCamera)
+        items[i].world = worldSeenFrom(*node, view, root);
+}
+
 void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawList& out)
 {
     stack_.clear();
@@ -150,10 +181,15 @@ void DrawListWalk::visit(const scene::NodePtr& node, const Open* parent, DrawLis
         world = world * scene::Mat4::scaling({k, k, k});
     }
     const double opacity = (parent ? parent->opacity : 1.0) * node->opacity;
-    if (node->light)
+    if (node->light) {
         out.lights.push_back({node->light, world});
-    if (node->geometry && opacity > 0)
+        out.lightsSeenFromCamera = out.lightsSeenFromCamera || billboarded;
+    }
+    if (node->geometry && opacity > 0) {
+        if (billboarded)
+            out.seenFromCamera.emplace_back(out.items.size(), node);
         out.items.push_back({node.get(), node->geometry, world, opacity, node->renderingOrder, billboarded});
+    }
     if (!node->children().empty())
         stack_.push_back({node, world, opacity, billboarded, 0});
 }
@@ -189,14 +225,60 @@ double unitsPerPoint(const DrawView& view, const scene::Vec3& world)
     return std::isfinite(k) && k > 0 ? k : 1.0;
 }
 
+void SignatureWalk::start(const scene::Scene* scene)
+{
+    stack_.clear();
+    hash_ = 0;
+    visited_ = 0;
+    if (!scene)
+        return;
+    mixProperty(hash_, scene->background);
+    if (scene->rootNode())
+        visit(scene->rootNode());
+}
+
+void SignatureWalk::visit(const scene::NodePtr& node)
+{
+    ++visited_;
+    mixNode(*node, hash_);
+    if (!node->hidden && !node->children().empty())
+        stack_.push_back({node, 0});
+}
+
+bool SignatureWalk::step(std::size_t nodes)
+{
+    const std::size_t until = visited_ + std::min(nodes, std::size_t(-1) - visited_);
+    while (!stack_.empty() && visited_ < until) {
+        Open& top = stack_.back();
+        const std::vector<scene::NodePtr>& children = top.node->children();
+        if (top.next >= children.size()) {
+            stack_.pop_back();
+            continue;
+        }
+        // `top` moves when the stack grows.
+        const scene::NodePtr child = children[top.next++];
+        if (child)
+            visit(child);
+    }
+    return stack_.empty();
+}
+
+std::size_t sceneSignature(const scene::Scene* scene)
+{
+    SignatureWalk walk;
+    walk.start(scene);
+    walk.step(std::size_t(-1));
+    return walk.value();
+}
+
 std::size_t sceneSignature(const scene::Scene* scene, const scene::Node* pointOfView)
 {
-    std::size_t h = 0;
-    if (scene) {
-        mixProperty(h, scene->background);
-        if (scene->rootNode())
-            signatureOf(*scene->rootNode(), h);
-    }
+    return withPointOfView(sceneSignature(scene), pointOfView);
+}
+
+std::size_t withPointOfView(std::size_t sceneSignature, const scene::Node* pointOfView)
+{
+    std::size_t h = sceneSignature;
     if (pointOfView) {
         mixMat(h, pointOfView->worldTransform());
         if (pointOfView->camera) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/ChunkedList.h"
 #include "scene/Light.h"
 #include "scene/Math.h"
 #include "scene/Node.h"
@@ -26,11 +27,6 @@ struct LightItem {
     scene::Vec3 direction() const;  // where a directional light shines (its node's -Z), unit length
 };
 
-struct DrawList {
-    std::vector<DrawItem> items;
-    std::vector<LightItem> lights;
-};
-
 // How the point of view sees: its world transform turns billboards; its field of view and the
 // view's height in points size the nodes of fixed screen size.
 struct DrawView {
@@ -38,6 +34,20 @@ struct DrawView {
     double fieldOfView = 60;  // degrees, vertical
     double viewHeight = 0;    // points; 0 leaves fixed-size nodes at one world unit per point
 };
+
+struct DrawList {
+    ChunkedList<DrawItem> items;
+    std::vector<LightItem> lights;
+    // Items whose world transform depends on the camera (billboards and nodes of fixed screen
+    // size), their nodes held: the list holds for another camera once these are placed again.
+    std::vector<std::pair<std::size_t, scene::NodePtr>> seenFromCamera;
+    bool lightsSeenFromCamera = false;  // a light under such a node
+
+    void clear();
+    // Places the items that depend on the camera as seen from `view`, for a walk from `root`.
+    void placeFor(const DrawView& view, const scene::Node* root);
+};
+
 
 // Walks the tree under `root`, skipping hidden nodes and their subtrees, in steps of a bounded
 // number of nodes: a scene of a hundred thousand nodes is walked over several paints. The nodes
@@ -81,5 +91,32 @@ double unitsPerPoint(const DrawView& view, const scene::Vec3& world);
 // Hash of everything that changes how a scene looks from a point of view: the watchdog of the
 // view compares it between frames.
 std::size_t sceneSignature(const scene::Scene* scene, const scene::Node* pointOfView);
+// The same of the scene alone (a camera outside it moving leaves it as it is), and that one
+// completed with the point of view.
+std::size_t sceneSignature(const scene::Scene* scene);
+std::size_t withPointOfView(std::size_t sceneSignature, const scene::Node* pointOfView);
+
+// The scene's signature taken in steps of a bounded number of nodes: a scene of a hundred
+// thousand nodes is walked over several calls. The nodes it has yet to visit are held until then;
+// a scene changed meanwhile gives a signature of neither state, which the next walk corrects.
+class SignatureWalk {
+public:
+    void start(const scene::Scene* scene);
+    // Visits at most `nodes` more nodes; true once the walk is over and value() holds.
+    bool step(std::size_t nodes);
+    bool underway() const { return !stack_.empty(); }
+    std::size_t value() const { return hash_; }
+
+private:
+    struct Open {
+        scene::NodePtr node;
+        std::size_t next = 0;  // child to visit next
+    };
+    void visit(const scene::NodePtr& node);
+
+    std::vector<Open> stack_;
+    std::size_t hash_ = 0;
+    std::size_t visited_ = 0;
+};
 
 }  // namespace render

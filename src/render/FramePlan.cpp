@@ -24,11 +24,13 @@ constexpr std::size_t kBackgroundVertices = 200'000;     // of new meshes, in on
 constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
 // Indices of one merged group at most, unless a single element has more: its buffers stay
 // well within what a frame uploads.
-constexpr std::size_t kPartIndices = 300'000;
+constexpr std::size_t kPartIndices = 100'000;
 // Members of groups still merging that are drawn on their own meanwhile, at most in all.
 constexpr std::size_t kSeparateMembers = 2048;
 // Members of groups handed to the threads to merge by one frame (at least one group).
 constexpr std::size_t kMergeMembersPerFrame = 40'000;
+// Items a step of the plan takes between looks at the clock.
+constexpr std::size_t kItemsPerLook = 2048;
 
 // Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
 bool mergeable(const scene::Material& m)
@@ -59,6 +61,13 @@ std::size_t lookKey(const scene::Material& m, int renderingOrder, bool lines)
 
 namespace {
 
+// A list walked from one view is as it is for the other: nothing that turns to the camera moves.
+bool sameView(const DrawView& a, const DrawView& b)
+{
+    return std::memcmp(&a.cameraWorld.m, &b.cameraWorld.m, sizeof a.cameraWorld.m) == 0 &&
+           a.fieldOfView == b.fieldOfView && a.viewHeight == b.viewHeight;
+}
+
 template <class Group>
 GroupIdentity identityOf(const Group& fg)
 {
@@ -66,7 +75,7 @@ GroupIdentity identityOf(const Group& fg)
     id.signature = fg.signature;
     id.members = fg.keys;
     std::sort(id.members.begin(), id.members.end());
-    id.look = *fg.material;
+    id.look = fg.look;
     id.renderingOrder = fg.renderingOrder;
     return id;
 }
@@ -79,13 +88,25 @@ void FramePlanner::FrameGroup::clear()
     elements.clear();
     items.clear();
     keys.clear();
-    material = nullptr;
+    looked = false;
     renderingOrder = 0;
     signature = indices = memberCount = 0;
 }
 
-void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
-                        FramePlan& plan, FrameStats& stats)
+void FramePlanner::startPlan(const FrameRequest& request, GpuCache& cache, FramePlan& plan)
+{
+    setView(request, cache, plan);
+    walkReady_ = false;
+    plannedWalk_ = walks_;
+    collectLights(plan);
+    step_ = Step::FindFresh;
+    cursor_ = 0;
+    fresh_.clear();
+    seen_.clear();
+    freshVertices_ = 0;
+}
+
+void FramePlanner::setView(const FrameRequest& request, GpuCache& cache, FramePlan& plan)
 {
     plan.targetSize = request.pixelSize.expandedTo(QSize(1, 1));
     const double scale = std::clamp(request.renderScale, 0.25, 1.0);
@@ -110,18 +131,72 @@ void FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
 
     const scene::Node* pov = request.pointOfView;
     plan.drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    walkReady_ = false;
     plan.cameraWorld = plan.view = Mat4();
     if (plan.drawScene) {
         plan.cameraWorld = pov->worldTransform();
         plan.view = plan.cameraWorld.inverse();
     }
-    collectLights(plan);
-    takeUpMeshes(request, cache, preparation, plan, stats);
-    groupElements(cache, plan);
-    mergeGroups(request, cache, preparation, plan, stats);
-    chooseGroups(cache, plan);
-    collectCasters(plan);
+}
+
+bool FramePlanner::timeToPause(const SliceClock& clock) const
+{
+    return cursor_ % kItemsPerLook == 0 && clock.elapsed();
+}
+
+bool FramePlanner::plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
+                        FramePlan& plan, FrameStats& stats, const SliceClock& clock)
+{
+    // Each step goes on until the clock runs out; the next call goes on from there.
+    for (;;) {
+        switch (step_) {
+        case Step::FindFresh:
+            if (!findFresh(request, cache, preparation, plan, stats, clock))
+                return false;
+            step_ = Step::TakeUp;
+            cursor_ = 0;
+            if (clock.elapsed())
+                return false;
+            break;
+        case Step::TakeUp:
+            if (!takeUpMeshes(cache, plan, clock))
+                return false;
+            startGrouping(plan);
+            step_ = Step::Group;
+            cursor_ = 0;
+            if (clock.elapsed())
+                return false;
+            break;
+        case Step::Group:
+            if (!groupElements(cache, plan, clock))
+                return false;
+            step_ = Step::Merge;
+            if (clock.elapsed())
+                return false;
+            break;
+        case Step::Merge:
+            mergeGroups(request, cache, preparation, plan, stats, clock);
+            step_ = Step::Choose;
+            if (clock.elapsed())
+                return false;
+            break;
+        case Step::Choose:
+            chooseGroups(cache, plan);
+            step_ = Step::Casters;
+            cursor_ = 0;
+            plan.haveCasters = false;
+            plan.casterBounds = {};
+            if (clock.elapsed())
+                return false;
+            break;
+        case Step::Casters:
+            if (!collectCasters(plan, clock))
+                return false;
+            step_ = Step::Done;
+            break;
+        case Step::Done:
+            return true;
+        }
+    }
 }
 
 bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceClock& clock, FramePlan& plan,
@@ -136,20 +211,32 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
                       (request.moving || request.sceneVersion == walkVersion_);
     if (goOn && walkReady_)
         return true;
+    const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
+    const DrawView view = root ? DrawView{pov->worldTransform(), pov->camera->fieldOfView,
+                                          request.viewHeight > 0 ? request.viewHeight : double(size.height())}
+                               : DrawView{};
+    // The last whole walk still holds for the same scene from wherever it is seen, once what
+    // turns to the camera is placed again: walking a scene of a hundred thousand nodes again
+    // would cost a slice of its own.
+    if (inParts && holds(request) && !walked.lightsSeenFromCamera) {
+        if (!sameView(view, walkView_)) {
+            walked.placeFor(view, root);
+            walkView_ = view;
+        }
+        return true;
+    }
+    walkWhole_ = false;
     walkReady_ = false;
     if (!goOn) {
         walking_ = false;
         walk_.reset();
-        walked.items.clear();
-        walked.lights.clear();
+        walked.clear();
         walkRoot_ = root;
         walkVersion_ = request.sceneVersion;
+        walkView_ = view;
         walkNodes_ = 0;
         if (root) {
-            const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
-            const double viewHeight = request.viewHeight > 0 ? request.viewHeight : double(size.height());
-            walk_.start(request.scene->rootNode(), DrawView{pov->worldTransform(), pov->camera->fieldOfView, viewHeight},
-                        walked);
+            walk_.start(request.scene->rootNode(), view, walked);
             visited = 1;
         }
     }
@@ -172,9 +259,43 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
     if (walking_)
         return false;
     lastWalkNodes_ = walkNodes_;
+    walkWhole_ = true;
+    ++walks_;
     // A walk in steps that used up the call's time leaves the plan to the next call.
     walkReady_ = inSteps && clock.elapsed();
     return !walkReady_;
+}
+
+bool FramePlanner::holds(const FrameRequest& request) const
+{
+    const scene::Node* pov = request.pointOfView;
+    const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
+    // A walk whose plan has yet to start is not planned from.
+    return !walking_ && !walkReady_ && walkWhole_ && plannedWalk_ == walks_ && drawScene &&
+           request.scene->rootNode().get() == walkRoot_ && request.sceneVersion != 0 &&
+           request.sceneVersion == walkVersion_;
+}
+
+bool FramePlanner::planHolds(const FrameRequest& request, const FramePlan& plan) const
+{
+    return step_ == Step::Done && !unsettled_ && holds(request) && !plan.list.lightsSeenFromCamera;
+}
+
+void FramePlanner::viewFrom(const FrameRequest& request, GpuCache& cache, FramePlan& plan)
+{
+    setView(request, cache, plan);
+    if (!plan.drawScene)
+        return;
+    const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
+    const DrawView view{request.pointOfView->worldTransform(), request.pointOfView->camera->fieldOfView,
+                        request.viewHeight > 0 ? request.viewHeight : double(size.height())};
+    if (!sameView(view, walkView_)) {
+        plan.list.placeFor(view, walkRoot_);
+        walkView_ = view;
+    }
+    for (const auto& [i, node] : plan.list.seenFromCamera)
+        if (i < plan.itemMeshes.size() && plan.itemMeshes[i])
+            plan.placed[i] = plan.list.items[i].world * Mat4::translation(plan.itemMeshes[i]->origin);
 }
 
 void FramePlanner::collectLights(FramePlan& plan)
@@ -207,63 +328,83 @@ void FramePlanner::collectLights(FramePlan& plan)
     }
 }
 
-// Meshes, and what casts shadows: surfaces that write depth, not turned to the camera.
-// Markers drawn over the model (hover rings, measurement lines) cast none, so moving them
-// does not draw the shadow map again.
-// A frame that may leave items out takes new meshes and merges of any size off this thread
-// and uploads what is ready in slices; one that may not prepares everything now.
-void FramePlanner::takeUpMeshes(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
-                                FramePlan& plan, FrameStats& stats)
+// Meshes new to the cache. A frame that may leave items out takes new meshes and merges of any
+// size off this thread and uploads what is ready in slices; one that may not prepares
+// everything now.
+bool FramePlanner::findFresh(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
+                             FramePlan& plan, FrameStats& stats, const SliceClock& clock)
 {
     const DrawList& list = plan.list;
-    plan.itemMeshes.assign(list.items.size(), nullptr);
-    plan.waiting.assign(list.items.size(), 0);
-    plan.placed.resize(list.items.size());
-    plan.casts.assign(list.items.size(), 0);
-
-    preparation.collect(request.complete);
-    preparation.upload(request.complete ? std::size_t(-1) : SceneRenderer::kUploadBytesPerFrame, cache, stats);
-    std::vector<scene::GeometryPtr> fresh;
-    std::unordered_set<const scene::Geometry*> seen;
-    std::size_t freshVertices = 0;
-    for (const DrawItem& item : list.items)
+    if (cursor_ == 0) {
+        preparation.collect(request.complete);
+        preparation.upload(request.complete ? std::size_t(-1) : SceneRenderer::kUploadBytesPerFrame, cache, stats);
+    }
+    const std::size_t from = cursor_;
+    for (; cursor_ < list.items.size(); ++cursor_) {
+        if (cursor_ > from && timeToPause(clock))
+            return false;
+        const DrawItem& item = list.items[cursor_];
         if (!cache.cachedMesh(item.geometry) && !preparation.inPreparation(item.geometry.get()) &&
-            seen.insert(item.geometry.get()).second) {
-            fresh.push_back(item.geometry);
+            seen_.insert(item.geometry.get()).second) {
+            fresh_.push_back(item.geometry);
             if (const scene::GeometrySource* v = item.geometry->source(scene::GeometrySource::Semantic::Vertex))
-                freshVertices += std::size_t(std::max(v->vectorCount, 0));
+                freshVertices_ += std::size_t(std::max(v->vectorCount, 0));
         }
-    if (!fresh.empty()) {
-        if (request.complete || freshVertices < kBackgroundVertices)
-            BackgroundPreparation::uploadNow(fresh, cache, stats);
+    }
+    if (!fresh_.empty()) {
+        if (request.complete || freshVertices_ < kBackgroundVertices)
+            BackgroundPreparation::uploadNow(fresh_, cache, stats);
         else
-            preparation.startPacking(std::move(fresh));
+            preparation.startPacking(std::move(fresh_));
     }
+    fresh_.clear();
+    seen_.clear();
+    return true;
+}
 
-    for (size_t i = 0; i < list.items.size(); ++i) {
-        const DrawItem& item = list.items[i];
-        const MeshEntry* m = cache.cachedMesh(item.geometry);
-        plan.itemMeshes[i] = m;
-        if (!m) {
-            plan.waiting[i] = 1;
-            continue;
-        }
-        plan.placed[i] = item.world * Mat4::translation(m->origin);
-        if (item.billboarded)
-            continue;
-        for (const PackedElement& e : m->elements)
-            if (!e.lines && materialOf(*item.geometry, e).writesToDepthBuffer)
-                plan.casts[i] = 1;
+// The mesh of each item, and what casts shadows: surfaces that write depth, not turned to the
+// camera. Markers drawn over the model (hover rings, measurement lines) cast none, so moving
+// them does not draw the shadow map again.
+bool FramePlanner::takeUpMeshes(GpuCache& cache, FramePlan& plan, const SliceClock& clock)
+{
+    const DrawList& list = plan.list;
+    if (cursor_ == 0) {
+        // Filled item by item: the memory of a list grown past the last one is first touched
+        // over several calls.
+        plan.itemMeshes.clear();
+        plan.waiting.clear();
+        plan.placed.clear();
+        plan.casts.clear();
+        plan.itemMeshes.reserve(list.items.size());
+        plan.waiting.reserve(list.items.size());
+        plan.placed.reserve(list.items.size());
+        plan.casts.reserve(list.items.size());
     }
+    const std::size_t from = cursor_;
+    for (; cursor_ < list.items.size(); ++cursor_) {
+        if (cursor_ > from && timeToPause(clock))
+            return false;
+        const DrawItem& item = list.items[cursor_];
+        const MeshEntry* m = cache.cachedMesh(item.geometry);
+        plan.itemMeshes.push_back(m);
+        plan.waiting.push_back(m ? 0 : 1);
+        plan.placed.push_back(m ? item.world * Mat4::translation(m->origin) : Mat4());
+        char casts = 0;
+        if (m && !item.billboarded)
+            for (const PackedElement& e : m->elements)
+                if (!e.lines && materialOf(*item.geometry, e).writesToDepthBuffer)
+                    casts = 1;
+        plan.casts.push_back(casts);
+    }
+    return true;
 }
 
 // Settled, opaque, untextured surfaces that look the same are drawn merged: a few draw calls
 // for a whole model instead of one per element, which is what a software rasteriser needs.
 // A node that moved in the last frames stays on its own until it settles.
-void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
+void FramePlanner::startGrouping(FramePlan& plan)
 {
     const DrawList& list = plan.list;
-    const std::uint64_t frame = cache.frame();
     plan.elementBase.assign(list.items.size() + 1, 0);
     for (size_t i = 0; i < list.items.size(); ++i)
         plan.elementBase[i + 1] =
@@ -278,13 +419,20 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
             ++it;
         }
     }
-    struct OpenPart {
-        std::size_t part = 0;
-        std::size_t indices = 0;
-    };
+    openParts_.clear();
+    unsettled_ = false;
     tracks_.reserve(list.items.size());
-    std::unordered_map<std::size_t, OpenPart> openParts;  // by look
-    for (size_t i = 0; i < list.items.size(); ++i) {
+}
+
+bool FramePlanner::groupElements(GpuCache& cache, FramePlan& plan, const SliceClock& clock)
+{
+    const DrawList& list = plan.list;
+    const std::uint64_t frame = cache.frame();
+    const std::size_t from = cursor_;
+    for (; cursor_ < list.items.size(); ++cursor_) {
+        if (cursor_ > from && timeToPause(clock))
+            return false;
+        const size_t i = cursor_;
         const DrawItem& item = list.items[i];
         const MeshEntry* m = plan.itemMeshes[i];
         if (!m)
@@ -296,6 +444,7 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
         t.placement = placement;
         t.seen = frame;
         const bool settled = t.changed == 0 || t.changed + 2 < frame;
+        unsettled_ = unsettled_ || !settled;
         if (!settled || item.billboarded || item.opacity < 0.999 || !m->cpu || m->elements.empty())
             continue;
         const scene::Box world = placedBounds(plan.placed[i], m->bounds);
@@ -309,7 +458,7 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
             // A look that a whole large model shares is cut into parts, in the scene's order:
             // each merges on a thread of its own and its buffers go up within one frame.
             const std::size_t look = lookKey(mat, item.renderingOrder, e.lines);
-            OpenPart& open = openParts[look];
+            OpenPart& open = openParts_[look];
             if (open.indices > 0 && open.indices + size_t(e.indexCount) > kPartIndices) {
                 ++open.part;
                 open.indices = 0;
@@ -318,7 +467,11 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
             std::size_t key = look;
             mixKey(key, open.part);
             FrameGroup& fg = frameGroups_[key];
-            fg.material = &mat;
+            if (!fg.looked) {
+                // A copy: the plan may outlive the material.
+                fg.look = mat;
+                fg.looked = true;
+            }
             fg.renderingOrder = item.renderingOrder;
             fg.elementOfMesh.push_back(int(k));
             fg.elements.push_back(plan.elementBase[i] + k);
@@ -331,6 +484,7 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
             mixKey(fg.signature, k);
         }
     }
+    return true;
 }
 
 // Groups to merge again: the merging only reads the packed meshes, each on a thread.
@@ -338,7 +492,7 @@ void FramePlanner::groupElements(GpuCache& cache, FramePlan& plan)
 // merges before every mesh is up (a model half up would be merged again for each page);
 // meanwhile they draw their former buffers, if they have any.
 void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
-                               FramePlan& plan, FrameStats& stats)
+                               FramePlan& plan, FrameStats& stats, const SliceClock& clock)
 {
     const bool meshesWaiting = std::find(plan.waiting.begin(), plan.waiting.end(), 1) != plan.waiting.end();
     // While any group merges in the background, so do the small ones: a group merged at once
@@ -367,7 +521,7 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
     for (const auto& [key, fg] : toMerge) {
         if (request.complete || !background) {
             stale.push_back({key, fg});
-        } else if (started < kMergeMembersPerFrame) {
+        } else if (started == 0 || (started < kMergeMembersPerFrame && !clock.elapsed())) {
             // The copies handed to the threads are made over several frames: the frame after
             // these are up starts the next ones.
             started += fg->elements.size();
@@ -436,7 +590,28 @@ void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
         }
     }
 
-    if (!unready.empty()) {
+    // Groups of the cache that this frame does not draw as they are: the former ones of groups
+    // merged again, or of elements gone. A model that just came in has none.
+    bool formers = false;
+    if (!unready.empty())
+        cache.forEachGroup([&](GroupEntry& ge) { formers = formers || !used.contains(&ge); });
+    if (!unready.empty() && !formers) {
+        // Nothing older to show: few enough members are drawn on their own meanwhile, the rest
+        // waits for its group.
+        std::size_t separate = 0;
+        for (const auto& [key, fg] : unready) {
+            if (fg->memberCount < 2)
+                continue;
+            if (separate + fg->elements.size() <= kSeparateMembers) {
+                separate += fg->elements.size();
+                continue;
+            }
+            for (size_t k = 0; k < fg->elements.size(); ++k) {
+                plan.merged[fg->elements[k]] = 1;
+                plan.waiting[fg->items[k]] = 1;
+            }
+        }
+    } else if (!unready.empty()) {
         // A former group stands in only for all of its members at once, each still in the scene
         // where it was and not drawn otherwise.
         std::unordered_map<std::size_t, size_t> uncovered;  // member key -> flat element
@@ -511,11 +686,13 @@ void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
 }
 
 // What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.
-void FramePlanner::collectCasters(FramePlan& plan)
+bool FramePlanner::collectCasters(FramePlan& plan, const SliceClock& clock)
 {
-    plan.haveCasters = false;
-    plan.casterBounds = {};
-    for (size_t i = 0; i < plan.list.items.size(); ++i) {
+    const std::size_t from = cursor_;
+    for (; cursor_ < plan.list.items.size(); ++cursor_) {
+        if (cursor_ > from && timeToPause(clock))
+            return false;
+        const size_t i = cursor_;
         if (plan.waiting[i])
             plan.casts[i] = 0;
         if (!plan.casts[i])
@@ -537,6 +714,7 @@ void FramePlanner::collectCasters(FramePlan& plan)
                                      std::max(plan.casterBounds.max.z, w.z)};
         }
     }
+    return true;
 }
 
 void FramePlanner::sweep(std::uint64_t frame)

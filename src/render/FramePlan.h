@@ -12,6 +12,7 @@
 #include <QSize>
 #include <cstddef>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace render {
@@ -70,16 +71,35 @@ public:
     // is not drawn from until plan() has followed.
     bool walk(const FrameRequest& request, bool inParts, const SliceClock& clock, FramePlan& plan,
               std::size_t& visited);
-    // Builds the plan from the last whole walk.
-    void plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation, FramePlan& plan,
-              FrameStats& stats);
+    // Starts the plan of a frame from the last whole walk: what does not depend on the items.
+    void startPlan(const FrameRequest& request, GpuCache& cache, FramePlan& plan);
+    // Builds more of the plan started last, in steps until `clock` runs out (at once without a
+    // budget); true once it is whole. A scene of a hundred thousand items is planned over
+    // several calls; the plan is not drawn from meanwhile. The items and meshes it holds are
+    // held by the plan, and the looks of its groups are copies, so the calls may come after
+    // the scene changed: the caller starts again for the frame that shows the change.
+    bool plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation, FramePlan& plan,
+              FrameStats& stats, const SliceClock& clock);
+    bool planWhole() const { return step_ == Step::Done; }
+    // The plan under way has yet to look at the merged groups.
+    bool beforeMerging() const { return step_ <= Step::Merge; }
+    // The last whole walk is of the request's scene as it is (by the caller's sceneVersion; 0
+    // never holds), whatever the camera.
+    bool holds(const FrameRequest& request) const;
+    // The plan is whole and of the request's scene, every node of it settled: only the camera
+    // may have moved.
+    bool planHolds(const FrameRequest& request, const FramePlan& plan) const;
+    // Sets the plan for the request's camera and size: what the planning of the items does not
+    // depend on, and the items that turn to the camera.
+    void viewFrom(const FrameRequest& request, GpuCache& cache, FramePlan& plan);
     // Forgets nodes not seen for a while.
     void sweep(std::uint64_t frame);
 
 private:
     // The elements of one frame that look the same, to be merged (in parts of a look).
     struct FrameGroup {
-        const scene::Material* material = nullptr;
+        scene::Material look;  // of every member, copied from the first
+        bool looked = false;
         int renderingOrder = 0;
         std::vector<size_t> elements;  // flat element index of each member
         std::vector<int> elementOfMesh;  // index of each member in its mesh's elements
@@ -99,23 +119,49 @@ private:
         std::uint64_t seen = 0;
     };
 
+    // Where the plan under way got to: each step over the items goes on from `cursor_`.
+    enum class Step { FindFresh, TakeUp, Group, Merge, Choose, Casters, Done };
+    // A look's open part while grouping.
+    struct OpenPart {
+        std::size_t part = 0;
+        std::size_t indices = 0;
+    };
+
+    void setView(const FrameRequest& request, GpuCache& cache, FramePlan& plan);
     void collectLights(FramePlan& plan);
-    void takeUpMeshes(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
-                      FramePlan& plan, FrameStats& stats);
-    void groupElements(GpuCache& cache, FramePlan& plan);
+    bool findFresh(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
+                   FramePlan& plan, FrameStats& stats, const SliceClock& clock);
+    bool takeUpMeshes(GpuCache& cache, FramePlan& plan, const SliceClock& clock);
+    void startGrouping(FramePlan& plan);
+    bool groupElements(GpuCache& cache, FramePlan& plan, const SliceClock& clock);
     void mergeGroups(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
-                     FramePlan& plan, FrameStats& stats);
+                     FramePlan& plan, FrameStats& stats, const SliceClock& clock);
     void chooseGroups(GpuCache& cache, FramePlan& plan);
     // What merging the group takes: its members as they are placed, and their meshes to keep.
     std::vector<MergeMember> membersOf(const FrameGroup& fg, const FramePlan& plan,
                                        std::vector<std::shared_ptr<const PackedMesh>>* keep) const;
-    void collectCasters(FramePlan& plan);
+    bool collectCasters(FramePlan& plan, const SliceClock& clock);
+    // Items taken in one step between looks at the clock.
+    bool timeToPause(const SliceClock& clock) const;
+
+    Step step_ = Step::Done;
+    std::size_t cursor_ = 0;
+    // Of the step under way.
+    std::vector<scene::GeometryPtr> fresh_;
+    std::unordered_set<const scene::Geometry*> seen_;
+    std::size_t freshVertices_ = 0;
+    std::unordered_map<std::size_t, OpenPart> openParts_;  // by look
+    bool unsettled_ = false;  // nodes that moved lately were left out of the merged groups
 
     DrawListWalk walk_;
     bool walking_ = false;  // a walk in parts is under way
     bool walkReady_ = false;  // a walk in parts is whole, its plan to follow
     const scene::Node* walkRoot_ = nullptr;
     std::size_t walkVersion_ = 0;
+    DrawView walkView_;
+    bool walkWhole_ = false;
+    std::size_t walks_ = 0;        // whole walks so far
+    std::size_t plannedWalk_ = 0;  // the one the last plan was started from  // the list holds a whole walk of walkRoot_ at walkVersion_ seen from walkView_
     std::size_t lastWalkNodes_ = 0;  // of the last whole walk
     std::size_t walkNodes_ = 0;      // of the walk under way so far
 

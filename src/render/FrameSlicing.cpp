@@ -25,9 +25,9 @@ bool SliceClock::spent(QOpenGLExtraFunctions& gl)
     return secondsBetween(start_, now) >= budget_;
 }
 
-bool SliceClock::elapsed() const
+bool SliceClock::elapsed(double share) const
 {
-    return budget_ > 0 && secondsBetween(start_, Clock::now()) >= budget_;
+    return budget_ > 0 && secondsBetween(start_, Clock::now()) >= budget_ * share;
 }
 
 }  // namespace render

@@ -17,8 +17,9 @@ public:
     // counts too.
     bool spent(QOpenGLExtraFunctions& gl);
 
-    // The same without waiting for the rasteriser, for work of this thread alone.
-    bool elapsed() const;
+    // The same without waiting for the rasteriser, for work of this thread alone: once `share`
+    // of the slice is used.
+    bool elapsed(double share = 1.0) const;
 
 private:
     using Clock = std::chrono::steady_clock;

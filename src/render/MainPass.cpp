@@ -147,17 +147,17 @@ void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, 
     const Vec3 eye = plan.cameraWorld.translationPart();
 
     batches_.clear();
-    // Placements: the items', then the merged groups'.
-    transforms_.assign(plan.placed.begin(), plan.placed.end());
-    for (const DrawnGroup& dg : plan.drawnGroups)
-        transforms_.push_back(dg.placed);
-    modelViews_.resize(transforms_.size());
+    // Placements of what has batches: the merged groups', then those of the items drawn on their
+    // own (a few, next to a hundred thousand merged).
+    transforms_.clear();
+    modelViews_.clear();
     // Pixels per scene unit at depth 1, for the coarser chunks.
     const double pixelsAtUnitDepth =
         double(plan.size.height()) / (2.0 * std::tan(scene::degToRad(camera.fieldOfView) / 2));
-    for (size_t t = list.items.size(); t < transforms_.size(); ++t) {
-        const DrawnGroup& dg = plan.drawnGroups[t - list.items.size()];
-        modelViews_[t] = plan.view * transforms_[t];
+    for (const DrawnGroup& dg : plan.drawnGroups) {
+        const size_t t = transforms_.size();
+        transforms_.push_back(dg.placed);
+        modelViews_.push_back(plan.view * dg.placed);
         const Mat4 mvp = projection * modelViews_[t];
         for (const MergedChunk& c : dg.entry->chunks) {
             if (outsideFrustum(mvp, c.bounds)) {
@@ -197,18 +197,21 @@ void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, 
             allMerged = allMerged && plan.merged[plan.elementBase[i] + k];
         if (allMerged)
             continue;
-        modelViews_[i] = plan.view * plan.placed[i];
-        if (outsideFrustum(projection * modelViews_[i], m->bounds)) {
+        const Mat4 modelView = plan.view * plan.placed[i];
+        if (outsideFrustum(projection * modelView, m->bounds)) {
             ++stats.nodesCulled;
             continue;
         }
+        const size_t t = transforms_.size();
+        transforms_.push_back(plan.placed[i]);
+        modelViews_.push_back(modelView);
         const double distance = scene::length(plan.placed[i].transformPoint(m->bounds.center()) - eye);
         for (size_t k = 0; k < m->elements.size(); ++k) {
             if (plan.merged[plan.elementBase[i] + k])
                 continue;
             const PackedElement& e = m->elements[k];
             Batch b;
-            b.transform = i;
+            b.transform = t;
             b.renderingOrder = item.renderingOrder;
             b.vao = m->vao;
             b.baseVertex = m->baseVertex;

@@ -27,7 +27,7 @@ struct SceneRenderer::Impl {
 
     // A frame drawn over several calls: the request it is for and how far it got.
     struct Slicing {
-        enum class Stage { Shadow, Main, Done };
+        enum class Stage { Plan, Shadow, Main, Done };
         bool active = false;
         bool restart = false;  // something the frame should show came up meanwhile
         std::size_t key = 0;
@@ -70,7 +70,10 @@ PreparationStep SceneRenderer::advancePreparation()
     p.upload(kUploadBytesPerFrame, *g.cache, stats);
     const bool meshesUp = meshesBefore && !p.meshesBusy();
     const bool groupsUp = groupsBefore && !p.groupsBusy();
-    if (meshesUp || groupsUp)
+    // A plan under way that has yet to look at the merged groups takes these in as it is.
+    const bool planTakesGroupsIn =
+        g.slicing.active && g.slicing.stage == Impl::Slicing::Stage::Plan && g.planner.beforeMerging();
+    if (meshesUp || (groupsUp && !planTakesGroupsIn))
         g.slicing.restart = true;
     return {stats.bytesUploaded, stats.meshesUploaded, stats.groupsBuilt, meshesUp || groupsUp};
 }
@@ -122,7 +125,31 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     // next step replaces it at once, and the frame at rest draws everything.
     const bool mayCutShort = request.moving && !inSlices && request.sliceSeconds > 0 && !request.complete;
     SliceClock moveClock(mayCutShort ? request.sliceSeconds : 0);
-    if (!(slicing.active && !slicing.restart && inSlices && key == slicing.key)) {
+    // A frame of a scene planned before (or being planned) from another camera needs no new
+    // plan: only what turns to the camera is placed again.
+    const bool samePlan = (inSlices || mayCutShort) && g.planner.holds(request);
+    const bool goesOn = slicing.active && ((inSlices && key == slicing.key) ||
+                                           (samePlan && slicing.stage == Stage::Plan));
+    if (goesOn && slicing.restart && slicing.stage == Stage::Plan) {
+        // New meshes came up while the frame was being planned: planned again from the same walk.
+        slicing.restart = false;
+        slicing.key = key;
+        stats_.nodesWalked = 0;
+        g.planner.startPlan(request, *g.cache, plan);
+    } else if (goesOn && !slicing.restart) {
+        slicing.key = key;
+        stats_.nodesWalked = 0;
+    } else if (samePlan && !slicing.restart && g.planner.planHolds(request, plan)) {
+        g.shadow->abandon();
+        slicing = {};
+        slicing.key = key;
+        stats_ = {};
+        g.planner.viewFrom(request, *g.cache, plan);
+        g.main->chooseTargets(request, plan);
+        slicing.shadowIndex = g.shadow->prepare(plan, request, stats_);
+        slicing.stage = Stage::Shadow;
+        stats_.itemsWaiting = int(std::count(plan.waiting.begin(), plan.waiting.end(), 1));
+    } else {
         // A new frame: nothing is drawn from the last plan any more.
         g.shadow->abandon();
         slicing = {};
@@ -146,7 +173,25 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             g.planner.sweep(g.cache->frame());
         }
         g.cache->nextFrame();
-        g.planner.plan(request, *g.cache, g.preparation, plan, stats_);
+        g.planner.startPlan(request, *g.cache, plan);
+        slicing.stage = Stage::Plan;
+    }
+    if (slicing.stage == Stage::Plan) {
+        // A large scene is planned over several calls, the target showing the last finished frame.
+        // The passes start in a call of their own once planning has used half of this one.
+        // Over camera moves only when the scene is known to stay as it is: otherwise each move
+        // would start it again.
+        const SliceClock& planClock = mayCutShort && request.sceneVersion != 0 ? moveClock : clock;
+        const bool wasWhole = g.planner.planWhole();
+        if (!g.planner.plan(request, *g.cache, g.preparation, plan, stats_, planClock) ||
+            (!wasWhole && planClock.elapsed(0.5))) {
+            slicing.active = true;
+            stats_.finished = false;
+            g.main->showFinished(plan, target);
+            return;
+        }
+        // Planned over camera moves: for the camera as it is now.
+        g.planner.viewFrom(request, *g.cache, plan);
         g.main->chooseTargets(request, plan);
         slicing.shadowIndex = g.shadow->prepare(plan, request, stats_);
         slicing.stage = Stage::Shadow;

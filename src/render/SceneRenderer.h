@@ -50,6 +50,9 @@ struct FrameRequest {
     // scene that the next call will not replace at once, as a camera move's would be.
     bool sliceWhileMoving = false;
     // The caller's fingerprint of the scene: a frame in slices starts again when it changes.
+    // Leaving out the camera, it lets a frame of the same version seen from elsewhere keep the
+    // walk and the plan of the last one, placing again only what turns to the camera (a camera
+    // move over a hundred thousand items plans nothing); 0 walks and plans every frame anew.
     std::size_t sceneVersion = 0;
 };
 
@@ -72,7 +75,9 @@ struct FrameStats {
     int slices = 0;  // calls that drew the frame so far
     // Nodes of the scene this call visited. A frame that may leave items out and is drawn in
     // slices walks a scene that has grown past the last one it walked in steps, over as many calls
-    // as it takes, the target showing the last finished frame meanwhile (slices stays 0).
+    // as it takes, the target showing the last finished frame meanwhile (slices stays 0); then
+    // plans a large scene the same way (slices stays 0, none walked), over the moves of a camera
+    // too when sceneVersion says the scene stays as it is.
     std::size_t nodesWalked = 0;
     // A frame while moving that left out what did not fit in its slice.
     bool cutShort = false;
@@ -96,7 +101,7 @@ class SceneRenderer {
 public:
     // What a frame that may leave items out uploads at most of what was prepared for it (unless
     // a single mesh is larger).
-    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(8) << 20;
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(4) << 20;
     // Nodes of a scene larger than the last one walked that one step of the walk visits (a call
     // takes steps until its slice is used).
     static constexpr std::size_t kNodesPerWalkStep = 4096;

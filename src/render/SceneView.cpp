@@ -27,12 +27,23 @@ constexpr int kPollMilliseconds = 33;
 // longest), so that a window at rest leaves its GUI thread, and a processor, mostly idle.
 constexpr int kPollPerWalk = 8;
 constexpr int kLongestPollMilliseconds = 500;
+// The steps of the preparation between frames take about this long at a time, and wait this
+// long between them: a timer, longer than the window's own ones, so that these and input come
+// in between (a chain of posted calls, or of shorter timers, is run as one).
+constexpr qint64 kPreparationStepBudgetMilliseconds = 15;
+constexpr int kPreparationStepMilliseconds = 6;
+// A step right after a paint waits this long: the two would otherwise hold the window as one.
+constexpr int kPreparationAfterPaintMilliseconds = 8;
+// A poll walks the scene this long at most, going on at its next tick; a paint leaves a scene
+// whose walk takes longer than this to the poll.
+constexpr qint64 kPollStepNanoseconds = 12'000'000;
+constexpr std::size_t kSignatureNodesPerStep = 2048;
 constexpr int kAnimationMilliseconds = 16;
 constexpr int kRestMilliseconds = SceneView::kRestDelayMilliseconds;
 constexpr double kMovingFrameSeconds = 0.030;  // what a frame while moving may take before it gets smaller
 // A frame at rest that takes longer is drawn in slices of this, one per paint, so that the window
 // keeps answering; the view shows the last finished frame until it is done.
-constexpr double kSliceSeconds = 0.040;
+constexpr double kSliceSeconds = 0.030;
 constexpr double kMinRenderScale = 0.5;
 
 CameraPose worldPose(const scene::Node& node)
@@ -100,6 +111,9 @@ SceneView::SceneView(QWidget* parent) : QOpenGLWidget(parent)
     pollTimer_->setInterval(kPollMilliseconds);
     connect(pollTimer_, &QTimer::timeout, this, &SceneView::pollSceneChanges);
     pollTimer_->start();
+    preparationTimer_ = new QTimer(this);
+    preparationTimer_->setSingleShot(true);
+    connect(preparationTimer_, &QTimer::timeout, this, &SceneView::advancePreparation);
     restTimer_ = new QTimer(this);
     restTimer_->setSingleShot(true);
     restTimer_->setInterval(kRestMilliseconds);
@@ -272,33 +286,67 @@ void SceneView::pollSceneChanges()
         return;
     QElapsedTimer walk;
     walk.start();
-    const std::size_t signature = sceneSignature(scene_.get(), pointOfView_.get());
-    const int interval = int(std::clamp<qint64>(walk.elapsed() * kPollPerWalk, kPollMilliseconds,
+    if (!signatureWalk_.underway()) {
+        signatureWalk_.start(scene_.get());
+        signatureNs_ = 0;
+    }
+    bool whole = false;
+    do
+        whole = signatureWalk_.step(kSignatureNodesPerStep);
+    while (!whole && walk.nsecsElapsed() < kPollStepNanoseconds);
+    signatureNs_ += walk.nsecsElapsed();
+    if (!whole) {
+        // A large scene is walked over the next ticks.
+        largeScene_ = true;
+        pollTimer_->setInterval(kPollMilliseconds);
+        return;
+    }
+    largeScene_ = signatureNs_ > kPollStepNanoseconds;
+    const int interval = int(std::clamp<qint64>(signatureNs_ / 1'000'000 * kPollPerWalk, kPollMilliseconds,
                                                 kLongestPollMilliseconds));
     if (pollTimer_->interval() != interval)
         pollTimer_->setInterval(interval);
+    const std::size_t version = signatureWalk_.value();
+    const std::size_t signature = withPointOfView(version, pointOfView_.get());
     if (signature != lastSignature_) {
         lastSignature_ = signature;  // the frames of a camera move leave it as it was
+        sceneVersion_ = version;
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
     }
     else if (renderer_ && renderer_->preparationReady())
-        advancePreparation();
+        schedulePreparation(kPreparationStepMilliseconds);
 }
 
 // A frame walks the whole scene, which for a model of a hundred thousand elements takes longer
 // than the window may wait: the prepared meshes go up between frames, a step per event, and a
 // frame is drawn only once they are all up (to merge them) and once the merged ones are.
+// One step pending at a time: the paints, the poll and the steps each ask for the next one.
+void SceneView::schedulePreparation(int milliseconds)
+{
+    if (!preparationTimer_->isActive() || preparationTimer_->remainingTime() > milliseconds)
+        preparationTimer_->start(milliseconds);
+}
+
 void SceneView::advancePreparation()
 {
     if (!renderer_ || !renderer_->preparationReady() || !context())
         return;
+    if (sincePaint_.isValid() && sincePaint_.elapsed() < kPreparationAfterPaintMilliseconds) {
+        schedulePreparation(kPreparationAfterPaintMilliseconds);
+        return;
+    }
     makeCurrent();
-    const bool drawNow = renderer_->advancePreparation().frameNeeded;
+    QElapsedTimer clock;
+    clock.start();
+    bool drawNow = false;
+    do
+        drawNow = renderer_->advancePreparation().frameNeeded;
+    while (!drawNow && renderer_->preparationReady() && clock.elapsed() < kPreparationStepBudgetMilliseconds);
     doneCurrent();
     if (drawNow)
         update();
     else if (renderer_->preparationReady())
-        QTimer::singleShot(0, this, &SceneView::advancePreparation);
+        schedulePreparation(kPreparationStepMilliseconds);
 }
 
 void SceneView::initializeGL()
@@ -320,8 +368,18 @@ void SceneView::paintGL()
     // drawn in slices leaves the changes meanwhile to the poll, which starts the frame again. So
     // does a paint of a camera move, whose frames are drawn in one go and replaced at once.
     const bool cameraFrame = moving_ && cameraMoving_ && !fullQuality_;
-    if (!cameraFrame && (!sliceUnderway_ || moving_ || fullQuality_))
-        lastSignature_ = sceneSignature(scene_.get(), pointOfView_.get());
+    if (!cameraFrame && (!sliceUnderway_ || moving_ || fullQuality_)) {
+        if (!largeScene_ || fullQuality_) {
+            sceneVersion_ = sceneSignature(scene_.get());
+            lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
+        } else if (!signatureWalk_.underway()) {
+            // Too long to wait for here: the poll walks it from its next tick, and a change
+            // since the last walk starts the frame again.
+            signatureWalk_.start(scene_.get());
+            signatureNs_ = 0;
+            pollTimer_->start(kPollMilliseconds);
+        }
+    }
     const double dpr = devicePixelRatioF();
     const bool cheap = moving_ && !fullQuality_;
     FrameRequest request;
@@ -347,14 +405,14 @@ void SceneView::paintGL()
     // A change to the scene (a recolouring, a marker) is drawn in slices too; a camera move's
     // frames are not, as the next step would start them again before they were shown.
     request.sliceWhileMoving = !cameraMoving_ && !animatingScene_;
-    request.sceneVersion = lastSignature_;
+    request.sceneVersion = sceneVersion_;
     renderer_->render(request, defaultFramebufferObject());
     const bool finished = renderer_->lastFrame().finished;
     sliceUnderway_ = !finished;
     if (!finished)
         QTimer::singleShot(0, this, [this] { update(); });
     if (renderer_->preparationReady())
-        QTimer::singleShot(0, this, &SceneView::advancePreparation);
+        schedulePreparation(kPreparationStepMilliseconds);
     // One frame in flight: the next one starts from what the user did meanwhile, never behind
     // frames queued in the driver.
     if (QOpenGLContext* ctx = QOpenGLContext::currentContext())
@@ -368,6 +426,7 @@ void SceneView::paintGL()
         renderScale_ = std::clamp(0.5 * renderScale_ + 0.5 * wanted, kMinRenderScale, 1.0);
     }
     lastFrameSeconds_ = seconds;
+    sincePaint_.start();
     if (finished)
         emit frameRendered();
 }

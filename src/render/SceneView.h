@@ -1,11 +1,13 @@
 #pragma once
 
+#include "render/DrawList.h"
 #include "scene/HitTest.h"
 #include "scene/Math.h"
 #include "scene/Node.h"
 #include "scene/Projection.h"
 #include "scene/Scene.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QPointF>
@@ -140,6 +142,7 @@ private:
     void noteCameraMotion();
     void pollSceneChanges();
     void advancePreparation();
+    void schedulePreparation(int milliseconds);
     void releaseGL();
 
     scene::ScenePtr scene_;
@@ -155,6 +158,7 @@ private:
     QTimer* animationTimer_ = nullptr;
     QTimer* pollTimer_ = nullptr;
     QTimer* restTimer_ = nullptr;
+    QTimer* preparationTimer_ = nullptr;
     bool moving_ = false;
     bool animatingScene_ = false;
     bool cameraMoving_ = false;  // the motion is the camera's (a flight or the user's control)
@@ -163,7 +167,13 @@ private:
     bool sliceUnderway_ = false;     // the last paint drew a slice of an unfinished frame
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time
     double lastFrameSeconds_ = 0;
-    std::size_t lastSignature_ = 0;
+    std::size_t lastSignature_ = 0;  // of the scene from the point of view
+    std::size_t sceneVersion_ = 0;   // of the scene alone: a camera move leaves it
+    // The poll's walk of a large scene, in steps over its ticks.
+    SignatureWalk signatureWalk_;
+    qint64 signatureNs_ = 0;         // spent on the walk under way
+    bool largeScene_ = false;        // its signature takes too long for a paint to wait
+    QElapsedTimer sincePaint_;
 };
 
 }  // namespace render

@@ -80,7 +80,7 @@ struct OffscreenGl {
         context.doneCurrent();
     }
     render::FrameStats frame(const scene::Scene& scene, const scene::Node& eye, bool complete,
-                             double sliceSeconds = 0)
+                             double sliceSeconds = 0, std::size_t sceneVersion = 0, bool moving = false)
     {
         render::FrameRequest r;
         r.scene = &scene;
@@ -88,18 +88,21 @@ struct OffscreenGl {
         r.pixelSize = QSize(320, 240);
         r.complete = complete;
         r.sliceSeconds = sliceSeconds;
+        r.sceneVersion = sceneVersion;
+        r.moving = moving;
         renderer->render(r, target->handle());
         return renderer->lastFrame();
     }
     // Frames that may leave items out, with the preparation steps between them, until one shows
     // everything and nothing is under way.
-    render::FrameStats settle(const scene::Scene& scene, const scene::Node& eye, double sliceSeconds = 0)
+    render::FrameStats settle(const scene::Scene& scene, const scene::Node& eye, double sliceSeconds = 0,
+                              std::size_t sceneVersion = 0)
     {
-        render::FrameStats last = frame(scene, eye, false, sliceSeconds);
+        render::FrameStats last = frame(scene, eye, false, sliceSeconds, sceneVersion);
         while (renderer->preparing() || last.itemsWaiting > 0) {
             EXPECT_TRUE(testsupport::esperarQue([&] { return renderer->preparationReady(); }));
             if (renderer->advancePreparation().frameNeeded)
-                last = frame(scene, eye, false, sliceSeconds);
+                last = frame(scene, eye, false, sliceSeconds, sceneVersion);
         }
         return last;
     }
@@ -255,6 +258,15 @@ TEST(SceneRenderer, AFrameDrawnInSlicesEqualsTheFrameDrawnInOneGo)
     EXPECT_TRUE(gl.image() == before);
     eye->position += Vec3{1, 0, 0};  // the camera moves: the frame starts again
     s = gl.frame(*scene, *eye, false, kThinnest);
+    // Thousands of boxes are planned over several calls before the first slice is drawn.
+    int planning = 0;
+    while (s.slices == 0) {
+        ++planning;
+        EXPECT_FALSE(s.finished);
+        EXPECT_TRUE(gl.image() == before);
+        s = gl.frame(*scene, *eye, false, kThinnest);
+    }
+    EXPECT_GT(planning, 1);
     EXPECT_EQ(s.slices, 1);
     int calls = 1;
     while (!s.finished) {
@@ -290,17 +302,23 @@ TEST(SceneRenderer, AModelThatComesInIsWalkedInStepsAndEndsAsTheFrameDrawnInOneG
     scene->rootNode()->addChild(model());
     constexpr double kThinnest = 1e-9;
     render::FrameStats s = gl.frame(*scene, *eye, false, kThinnest);
-    int walkingCalls = 0;
+    int walkingCalls = 0, planningCalls = 0;
     std::size_t walked = 0;
+    // Walked, then planned, over several calls each.
     while (s.slices == 0) {
-        ++walkingCalls;
+        if (s.nodesWalked > 0) {
+            EXPECT_EQ(planningCalls, 0);
+            ++walkingCalls;
+        } else {
+            ++planningCalls;
+        }
         walked += s.nodesWalked;
         EXPECT_FALSE(s.finished);
-        EXPECT_GT(s.nodesWalked, 0u);
         EXPECT_LE(s.nodesWalked, render::SceneRenderer::kNodesPerWalkStep);
         EXPECT_TRUE(gl.image() == before);
         s = gl.frame(*scene, *eye, false, kThinnest);
     }
+    EXPECT_GT(planningCalls, 1);
     EXPECT_LE(s.nodesWalked, render::SceneRenderer::kNodesPerWalkStep);
     walked += s.nodesWalked;
     EXPECT_GE(walked, std::size_t(kBoxes));
@@ -350,5 +368,64 @@ TEST(SceneRenderer, AMovingFrameThatDoesNotFitItsSliceLeavesTheRestOut)
     EXPECT_TRUE(rest.finished);
     EXPECT_FALSE(rest.cutShort);
     EXPECT_EQ(rest.drawCalls, whole.drawCalls);
+    EXPECT_TRUE(gl.image() == direct.image());
+}
+
+// A camera move over a scene planned before (the caller's version of it unchanged) draws from
+// that plan: nothing is walked or planned again, what turns to the camera turns, and the frame
+// is the one a renderer planning it anew draws. A scene that changed is planned over the moves,
+// each showing the last finished frame, and then drawn.
+TEST(SceneRenderer, ACameraMoveOverAScenePlannedBeforeDrawsFromItsPlan)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    scene->rootNode()->addChild(model());
+    auto label = node(box(8, 0.2, 4, Color{0.9, 0.1, 0.1, 1}, scene::LightingModel::Constant), {75, 60, 12});
+    label->billboard = true;
+    scene->rootNode()->addChild(label);
+    constexpr std::size_t kVersion = 7;
+    OffscreenGl gl, direct;
+    gl.settle(*scene, *eye, 60, kVersion);
+    direct.settle(*scene, *eye, 60, kVersion);
+    const QImage atRest = gl.image();
+
+    for (const Vec3 step : {Vec3{10, -5, 0}, Vec3{30, 40, 10}, Vec3{60, 80, -20}}) {
+        SCOPED_TRACE(step.x);
+        eye->position += step;
+        eye->lookAt({75, 60, 0}, {0, 0, 1});
+        const render::FrameStats moved = gl.frame(*scene, *eye, false, 60, kVersion, true);
+        EXPECT_TRUE(moved.finished);
+        EXPECT_EQ(moved.nodesWalked, 0u);
+        EXPECT_EQ(moved.meshesUploaded, 0);
+        EXPECT_EQ(moved.groupsBuilt, 0);
+        // Planned anew: the same version would let it keep its own plan.
+        const render::FrameStats anew = direct.frame(*scene, *eye, false, 60, 0, true);
+        EXPECT_GT(anew.nodesWalked, std::size_t(kBoxes));
+        EXPECT_EQ(moved.drawCalls, anew.drawCalls);
+        EXPECT_TRUE(gl.image() == direct.image());
+        EXPECT_FALSE(gl.image() == atRest);
+    }
+
+    // The scene changes: planned over the moves that follow, none walking it again.
+    scene->rootNode()->addChild(node(box(20, 20, 1, Color{0.2, 0.3, 0.9, 1}, scene::LightingModel::Phong), {75, 60, 20}));
+    constexpr double kThinnest = 1e-9;
+    const QImage shown = gl.image();
+    render::FrameStats s = gl.frame(*scene, *eye, false, kThinnest, kVersion + 1, true);
+    EXPECT_GT(s.nodesWalked, std::size_t(kBoxes));
+    int calls = 0;
+    while (!s.finished) {
+        ++calls;
+        EXPECT_TRUE(gl.image() == shown);
+        eye->position += Vec3{0.5, 0, 0};
+        s = gl.frame(*scene, *eye, false, kThinnest, kVersion + 1, true);
+        if (!s.finished)
+            EXPECT_EQ(s.nodesWalked, 0u);
+    }
+    EXPECT_GT(calls, 1);
+    EXPECT_GT(s.drawCalls, 0);
+
+    gl.settle(*scene, *eye, 60, kVersion + 1);
+    direct.frame(*scene, *eye, true);
     EXPECT_TRUE(gl.image() == direct.image());
 }
