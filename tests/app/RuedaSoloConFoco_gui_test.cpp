@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QDeadlineTimer>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -136,6 +138,26 @@ void moverA(QWidget& ventana, QPoint punto)
 void apartar(QWidget& ventana)
 {
     moverA(ventana, QPoint(1, 1));
+}
+
+// The test moves its pointer within the application only: the window system's own pointer is put
+// on the screen outside the window, where no window mapped or unmapped over it (a dialog of the
+// test closing, a panel shown, another suite's window) makes the window system tell the window
+// the pointer left it while the test's pointer is on a control.
+void apartarPunteroReal(const QWidget& ventana)
+{
+    const QRect pantalla = ventana.screen()->geometry();
+    const QRect marco = ventana.frameGeometry().adjusted(-8, -8, 8, 8);
+    for (const QPoint esquina : {pantalla.bottomRight(), pantalla.topRight(), pantalla.bottomLeft(), pantalla.topLeft()}) {
+        if (marco.contains(esquina))
+            continue;
+        if (QCursor::pos(ventana.screen()) != esquina) {
+            const Propio propio;
+            QCursor::setPos(ventana.screen(), esquina);
+            testsupport::entregarEventos();
+        }
+        return;
+    }
 }
 
 // One notch of the wheel where the pointer is, to what the window shows there and, as from the
@@ -274,8 +296,9 @@ Medida medirRueda(QWidget& ventana, const char* nombre, Apunte apunte, PunteroAj
     const auto posicion = [barra] { return barra ? barra->value() : 0; };
     const QDeadlineTimer guarda(testsupport::kLimiteCuelgue);
     for (;;) {
-        const int ajenos = vigia.eventos;
         EXPECT_TRUE(testsupport::activarVentana(ventana));
+        apartarPunteroReal(ventana);
+        const int ajenos = vigia.eventos;
         apartar(ventana);
         if (QWidget* foco = QApplication::focusWidget())
             foco->clearFocus();
