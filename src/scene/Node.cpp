@@ -76,6 +76,17 @@ bool contentBox(const Node& node, Box& box)
         Box cb;
         if (child->fixedScreenSize || !contentBox(*child, cb))
             continue;
+        const Quat& q = child->orientation;
+        const Vec3& s = child->scale;
+        if (q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1 && s.x > 0 && s.y > 0 && s.z > 0) {
+            // Moved and stretched along the axes only, as nearly every element of a converted
+            // model: the two extreme corners carry the box (a hundred thousand elements are
+            // measured whenever a model comes in).
+            const Vec3& t = child->position;
+            unite(box, has, {t.x + cb.min.x * s.x, t.y + cb.min.y * s.y, t.z + cb.min.z * s.z});
+            unite(box, has, {t.x + cb.max.x * s.x, t.y + cb.max.y * s.y, t.z + cb.max.z * s.z});
+            continue;
+        }
         forEachCarriedCorner(cb, child->localTransform(), [&](const Vec3& p) { unite(box, has, p); });
     }
     return has;
