@@ -138,19 +138,14 @@ void MainPass::chooseTargets(const FrameRequest& request, FramePlan& plan) const
     plan.smoothAfter = software_ && request.samples > 1 && plan.size == plan.targetSize;
 }
 
-void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats)
+// Placements of what has batches: the merged groups', then those of the items drawn on their
+// own (a few, next to a hundred thousand merged).
+void MainPass::listGroups(const FramePlan& plan, const FrameRequest& request, FrameStats& stats)
 {
-    const DrawList& list = plan.list;
     const scene::Camera& camera = *request.pointOfView->camera;
     const double aspect = double(plan.size.width()) / double(plan.size.height());
     const Mat4 projection = scene::projectionMatrix(camera, aspect);
     const Vec3 eye = plan.cameraWorld.translationPart();
-
-    batches_.clear();
-    // Placements of what has batches: the merged groups', then those of the items drawn on their
-    // own (a few, next to a hundred thousand merged).
-    transforms_.clear();
-    modelViews_.clear();
     // Pixels per scene unit at depth 1, for the coarser chunks.
     const double pixelsAtUnitDepth =
         double(plan.size.height()) / (2.0 * std::tan(scene::degToRad(camera.fieldOfView) / 2));
@@ -187,7 +182,25 @@ void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, 
             batches_.push_back(b);
         }
     }
-    for (size_t i = 0; i < list.items.size(); ++i) {
+}
+
+bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats,
+                        const SliceClock& clock)
+{
+    if (listed_)
+        return true;
+    const DrawList& list = plan.list;
+    const scene::Camera& camera = *request.pointOfView->camera;
+    const double aspect = double(plan.size.width()) / double(plan.size.height());
+    const Mat4 projection = scene::projectionMatrix(camera, aspect);
+    const Vec3 eye = plan.cameraWorld.translationPart();
+    // Thousands of items drawn on their own are listed over several calls when a slice runs out.
+    constexpr size_t kItemsPerLook = 1024;
+    const size_t from = nextItem_;
+    for (; nextItem_ < list.items.size(); ++nextItem_) {
+        if (nextItem_ > from && nextItem_ % kItemsPerLook == 0 && clock.elapsed())
+            return false;
+        const size_t i = nextItem_;
         const DrawItem& item = list.items[i];
         const MeshEntry* m = plan.itemMeshes[i];
         if (!m || m->elements.empty())
@@ -233,6 +246,7 @@ void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, 
             batches_.push_back(b);
         }
     }
+    listed_ = true;
     // Rendering order first; within one order opaque front to back, then transparent back to front.
     std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
         if (a.renderingOrder != b.renderingOrder)
@@ -241,9 +255,10 @@ void MainPass::buildBatches(const FramePlan& plan, const FrameRequest& request, 
             return !a.transparent;
         return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
+    return true;
 }
 
-void MainPass::begin(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats)
+void MainPass::begin(const FramePlan& plan, const FrameRequest& request, FrameStats& stats)
 {
     const QSize size = plan.size;
     ensureTargets(size, size == plan.targetSize && !plan.smoothAfter ? request.samples : 0);
@@ -274,9 +289,13 @@ void MainPass::begin(const FramePlan& plan, const FrameRequest& request, GpuCach
     }
     batches_.clear();
     heldMaterials_.clear();
+    transforms_.clear();
+    modelViews_.clear();
     nextBatch_ = 0;
+    nextItem_ = 0;
+    listed_ = !plan.drawScene;
     if (plan.drawScene)
-        buildBatches(plan, request, cache, stats);
+        listGroups(plan, request, stats);
 }
 
 bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache,

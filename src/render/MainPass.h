@@ -43,8 +43,12 @@ public:
 
     // Fills the plan's size, and whether its edges are smoothed after it, for the request.
     void chooseTargets(const FrameRequest& request, FramePlan& plan) const;
-    // Clears the framebuffer, draws the background into it and lists the scene's draw calls.
-    void begin(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats);
+    // Clears the framebuffer, draws the background into it and lists the merged groups' draw calls.
+    void begin(const FramePlan& plan, const FrameRequest& request, FrameStats& stats);
+    // Lists the draw calls of the items drawn on their own until `clock` runs out (all of them
+    // without a budget); true once all are listed, in the order they are drawn.
+    bool listSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats,
+                  const SliceClock& clock);
     // Draws more of the listed calls until `clock` runs out (at least one); true once all are drawn.
     bool drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,
                   int shadowIndex, SliceClock& clock, FrameStats& stats);
@@ -62,7 +66,7 @@ private:
     void ensureTargets(QSize size, int samples);
     void deleteTargets();
     void ensureSmoothTarget(QSize size);
-    void buildBatches(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats);
+    void listGroups(const FramePlan& plan, const FrameRequest& request, FrameStats& stats);
 
     QOpenGLShaderProgram surface_, background_, smooth_;
     struct {
@@ -83,6 +87,8 @@ private:
     GLuint finishedFbo_ = 0, finishedColor_ = 0;  // the last finished frame, at the target's size
     QSize finishedSize_;
     size_t nextBatch_ = 0;
+    size_t nextItem_ = 0;  // the next item to list
+    bool listed_ = true;
 
     ClipControlFn clipControl_ = nullptr;
     bool software_ = false;

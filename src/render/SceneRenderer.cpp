@@ -27,12 +27,13 @@ struct SceneRenderer::Impl {
 
     // A frame drawn over several calls: the request it is for and how far it got.
     struct Slicing {
-        enum class Stage { Plan, Shadow, Main, Done };
+        enum class Stage { Plan, Shadow, Batches, Main, Done };
         bool active = false;
         bool restart = false;  // something the frame should show came up meanwhile
         std::size_t key = 0;
         Stage stage = Stage::Done;
         int shadowIndex = -1;
+        bool begun = false;  // the main pass has started listing
     } slicing;
 
     Impl()
@@ -198,9 +199,18 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         stats_.itemsWaiting = int(std::count(plan.waiting.begin(), plan.waiting.end(), 1));
     }
     ++stats_.slices;
-    if (slicing.stage == Stage::Shadow && g.shadow->drawSome(plan, clock, stats_)) {
-        g.main->begin(plan, request, *g.cache, stats_);
-        slicing.stage = Stage::Main;
+    const bool shadowing = slicing.stage == Stage::Shadow;
+    if (shadowing && g.shadow->drawSome(plan, clock, stats_))
+        slicing.stage = Stage::Batches;
+    // Listing the draw calls of thousands of items drawn on their own takes a good part of a
+    // slice: it starts one of its own once the shadow map has used half of this one.
+    if (slicing.stage == Stage::Batches && !(shadowing && clock.elapsed(0.5))) {
+        if (!slicing.begun) {
+            g.main->begin(plan, request, stats_);
+            slicing.begun = true;
+        }
+        if (g.main->listSome(plan, request, *g.cache, stats_, clock))
+            slicing.stage = Stage::Main;
     }
     if (slicing.stage == Stage::Main) {
         const bool whole = g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex,

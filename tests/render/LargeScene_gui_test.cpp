@@ -419,8 +419,9 @@ TEST(SceneRenderer, ACameraMoveOverAScenePlannedBeforeDrawsFromItsPlan)
         EXPECT_TRUE(gl.image() == shown);
         eye->position += Vec3{0.5, 0, 0};
         s = gl.frame(*scene, *eye, false, kThinnest, kVersion + 1, true);
-        if (!s.finished)
+        if (!s.finished) {
             EXPECT_EQ(s.nodesWalked, 0u);
+        }
     }
     EXPECT_GT(calls, 1);
     EXPECT_GT(s.drawCalls, 0);
