@@ -317,9 +317,6 @@ void SceneView::pollSceneChanges()
         schedulePreparation(kPreparationStepMilliseconds);
 }
 
-// A frame walks the whole scene, which for a model of a hundred thousand elements takes longer
-// than the window may wait: the prepared meshes go up between frames, a step per event, and a
-// frame is drawn only once they are all up (to merge them) and once the merged ones are.
 // One step pending at a time: the paints, the poll and the steps each ask for the next one.
 void SceneView::schedulePreparation(int milliseconds)
 {
@@ -327,6 +324,9 @@ void SceneView::schedulePreparation(int milliseconds)
         preparationTimer_->start(milliseconds);
 }
 
+// A frame walks the whole scene, which for a model of a hundred thousand elements takes longer
+// than the window may wait: the prepared meshes go up between frames, a few steps per event, and
+// a frame is drawn only once they are all up (to merge them) and once the merged ones are.
 void SceneView::advancePreparation()
 {
     if (!renderer_ || !renderer_->preparationReady() || !context())
