@@ -61,6 +61,14 @@ std::size_t lookKey(const scene::Material& m, int renderingOrder, bool lines)
 
 namespace {
 
+// How the request's point of view sees the scene (of a request that draws one).
+DrawView viewOf(const FrameRequest& request)
+{
+    const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
+    return {request.pointOfView->worldTransform(), request.pointOfView->camera->fieldOfView,
+            request.viewHeight > 0 ? request.viewHeight : double(size.height())};
+}
+
 // A list walked from one view is as it is for the other: nothing that turns to the camera moves.
 bool sameView(const DrawView& a, const DrawView& b)
 {
@@ -211,21 +219,17 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
                       (request.moving || request.sceneVersion == walkVersion_);
     if (goOn && walkReady_)
         return true;
-    const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
-    const DrawView view = root ? DrawView{pov->worldTransform(), pov->camera->fieldOfView,
-                                          request.viewHeight > 0 ? request.viewHeight : double(size.height())}
-                               : DrawView{};
+    const DrawView view = root ? viewOf(request) : DrawView{};
     // The last whole walk still holds for the same scene from wherever it is seen, once what
     // turns to the camera is placed again: walking a scene of a hundred thousand nodes again
     // would cost a slice of its own.
-    if (inParts && holds(request) && !walked.lightsSeenFromCamera) {
+    if (inParts && holds(request, walked)) {
         if (!sameView(view, walkView_)) {
             walked.placeFor(view, root);
             walkView_ = view;
         }
         return true;
     }
-    walkWhole_ = false;
     walkReady_ = false;
     if (!goOn) {
         walking_ = false;
@@ -259,26 +263,25 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
     if (walking_)
         return false;
     lastWalkNodes_ = walkNodes_;
-    walkWhole_ = true;
     ++walks_;
     // A walk in steps that used up the call's time leaves the plan to the next call.
     walkReady_ = inSteps && clock.elapsed();
     return !walkReady_;
 }
 
-bool FramePlanner::holds(const FrameRequest& request) const
+bool FramePlanner::holds(const FrameRequest& request, const DrawList& walked) const
 {
     const scene::Node* pov = request.pointOfView;
     const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    // A walk whose plan has yet to start is not planned from.
-    return !walking_ && !walkReady_ && walkWhole_ && plannedWalk_ == walks_ && drawScene &&
+    // A walk whose plan has yet to start is not planned from; lights are not placed again.
+    return walks_ > 0 && !walking_ && !walkReady_ && plannedWalk_ == walks_ && drawScene &&
            request.scene->rootNode().get() == walkRoot_ && request.sceneVersion != 0 &&
-           request.sceneVersion == walkVersion_;
+           request.sceneVersion == walkVersion_ && !walked.lightsSeenFromCamera;
 }
 
 bool FramePlanner::planHolds(const FrameRequest& request, const FramePlan& plan) const
 {
-    return step_ == Step::Done && !unsettled_ && holds(request) && !plan.list.lightsSeenFromCamera;
+    return step_ == Step::Done && !unsettled_ && holds(request, plan.list);
 }
 
 void FramePlanner::viewFrom(const FrameRequest& request, GpuCache& cache, FramePlan& plan)
@@ -286,9 +289,7 @@ void FramePlanner::viewFrom(const FrameRequest& request, GpuCache& cache, FrameP
     setView(request, cache, plan);
     if (!plan.drawScene)
         return;
-    const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
-    const DrawView view{request.pointOfView->worldTransform(), request.pointOfView->camera->fieldOfView,
-                        request.viewHeight > 0 ? request.viewHeight : double(size.height())};
+    const DrawView view = viewOf(request);
     if (!sameView(view, walkView_)) {
         plan.list.placeFor(view, walkRoot_);
         walkView_ = view;

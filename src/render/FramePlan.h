@@ -83,9 +83,9 @@ public:
     bool planWhole() const { return step_ == Step::Done; }
     // The plan under way has yet to look at the merged groups.
     bool beforeMerging() const { return step_ <= Step::Merge; }
-    // The last whole walk is of the request's scene as it is (by the caller's sceneVersion; 0
-    // never holds), whatever the camera.
-    bool holds(const FrameRequest& request) const;
+    // The last whole walk, `walked`, is of the request's scene as it is (by the caller's
+    // sceneVersion; 0 never holds), whatever the camera.
+    bool holds(const FrameRequest& request, const DrawList& walked) const;
     // The plan is whole and of the request's scene, every node of it settled: only the camera
     // may have moved.
     bool planHolds(const FrameRequest& request, const FramePlan& plan) const;
@@ -158,10 +158,9 @@ private:
     bool walkReady_ = false;  // a walk in parts is whole, its plan to follow
     const scene::Node* walkRoot_ = nullptr;
     std::size_t walkVersion_ = 0;
-    DrawView walkView_;
-    bool walkWhole_ = false;
+    DrawView walkView_;            // what the list is placed for
     std::size_t walks_ = 0;        // whole walks so far
-    std::size_t plannedWalk_ = 0;  // the one the last plan was started from  // the list holds a whole walk of walkRoot_ at walkVersion_ seen from walkView_
+    std::size_t plannedWalk_ = 0;  // the one the last plan was started from
     std::size_t lastWalkNodes_ = 0;  // of the last whole walk
     std::size_t walkNodes_ = 0;      // of the walk under way so far
 

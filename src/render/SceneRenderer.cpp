@@ -128,7 +128,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     SliceClock moveClock(mayCutShort ? request.sliceSeconds : 0);
     // A frame of a scene planned before (or being planned) from another camera needs no new
     // plan: only what turns to the camera is placed again.
-    const bool samePlan = (inSlices || mayCutShort) && g.planner.holds(request);
+    const bool samePlan = (inSlices || mayCutShort) && g.planner.holds(request, plan.list);
     const bool goesOn = slicing.active && ((inSlices && key == slicing.key) ||
                                            (samePlan && slicing.stage == Stage::Plan));
     if (goesOn && slicing.restart && slicing.stage == Stage::Plan) {
@@ -141,15 +141,12 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         slicing.key = key;
         stats_.nodesWalked = 0;
     } else if (samePlan && !slicing.restart && g.planner.planHolds(request, plan)) {
+        // The whole plan of the last frame, for this one's camera below.
         g.shadow->abandon();
         slicing = {};
         slicing.key = key;
         stats_ = {};
-        g.planner.viewFrom(request, *g.cache, plan);
-        g.main->chooseTargets(request, plan);
-        slicing.shadowIndex = g.shadow->prepare(plan, request, stats_);
-        slicing.stage = Stage::Shadow;
-        stats_.itemsWaiting = int(std::count(plan.waiting.begin(), plan.waiting.end(), 1));
+        slicing.stage = Stage::Plan;
     } else {
         // A new frame: nothing is drawn from the last plan any more.
         g.shadow->abandon();
@@ -191,7 +188,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             g.main->showFinished(plan, target);
             return;
         }
-        // Planned over camera moves: for the camera as it is now.
+        // For the camera as it is now: the plan may have been made, or begun, from another.
         g.planner.viewFrom(request, *g.cache, plan);
         g.main->chooseTargets(request, plan);
         slicing.shadowIndex = g.shadow->prepare(plan, request, stats_);
