@@ -125,9 +125,6 @@ void collectDrawList(const scene::Node& root, const DrawView& view, DrawList& ou
     walk.step(std::size_t(-1), out);
 }
 
-namespace {
-
-// A node's world transform as the walk from `root` resolves it, from its ancestors up.
 scene::Mat4 worldSeenFrom(const scene::Node& node, const DrawView& view, const scene::Node* root)
 {
     scene::Mat4 world = &node != root && node.parent()
@@ -141,8 +138,6 @@ scene::Mat4 worldSeenFrom(const scene::Node& node, const DrawView& view, const s
     }
     return world;
 }
-
-}  // namespace
 
 void DrawList::clear()
 {
@@ -161,6 +156,7 @@ void DrawList::placeFor(const DrawView& view, const scene::Node* root)
 void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawList& out)
 {
     stack_.clear();
+    frozen_.clear();
     view_ = view;
     if (root)
         visit(root, nullptr, out);
@@ -182,16 +178,34 @@ void DrawListWalk::visit(const scene::NodePtr& node, const Open* parent, DrawLis
     }
     const double opacity = (parent ? parent->opacity : 1.0) * node->opacity;
     if (node->light) {
-        out.lights.push_back({node->light, world});
+        out.lights.push_back({std::make_shared<const scene::Light>(*node->light), world});
         out.lightsSeenFromCamera = out.lightsSeenFromCamera || billboarded;
     }
     if (node->geometry && opacity > 0) {
         if (billboarded)
             out.seenFromCamera.emplace_back(out.items.size(), node);
-        out.items.push_back({node.get(), node->geometry, world, opacity, node->renderingOrder, billboarded});
+        out.items.push_back(
+            {node.get(), node->geometry, freeze(*node->geometry), world, opacity, node->renderingOrder, billboarded});
     }
     if (!node->children().empty())
         stack_.push_back({node, world, opacity, billboarded, 0});
+}
+
+FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
+{
+    FrozenLooks looks;
+    looks.reserve(geometry.materials.size());
+    for (const scene::MaterialPtr& m : geometry.materials) {
+        if (!m) {
+            looks.push_back(nullptr);
+            continue;
+        }
+        std::shared_ptr<const scene::Material>& copy = frozen_[m.get()];
+        if (!copy)
+            copy = std::make_shared<const scene::Material>(*m);
+        looks.push_back(copy);
+    }
+    return looks;
 }
 
 std::size_t DrawListWalk::step(std::size_t nodes, DrawList& out)

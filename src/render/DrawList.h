@@ -7,14 +7,21 @@
 #include "scene/Scene.h"
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace render {
 
 // A visible node with geometry, its world transform resolved (billboards turned to the camera).
+// Looks as they were when the item was listed: the scene's materials may change meanwhile on the
+// thread that owns the scene, and a list handed to the render thread is read there.
+using FrozenLooks = std::vector<std::shared_ptr<const scene::Material>>;
+
 struct DrawItem {
-    const scene::Node* node = nullptr;
-    scene::GeometryPtr geometry;  // held for the frame
+    const scene::Node* node = nullptr;  // a key only: a list handed over is never read through it
+    scene::GeometryPtr geometry;  // held for the frame (its vertices and elements never change)
+    FrozenLooks looks;            // the geometry's materials, copied
     scene::Mat4 world;
     double opacity = 1;           // product of the node's and its ancestors' opacity
     int renderingOrder = 0;
@@ -22,7 +29,7 @@ struct DrawItem {
 };
 
 struct LightItem {
-    scene::LightPtr light;
+    std::shared_ptr<const scene::Light> light;  // a copy
     scene::Mat4 world;
     scene::Vec3 direction() const;  // where a directional light shines (its node's -Z), unit length
 };
@@ -71,9 +78,12 @@ private:
         std::size_t next = 0;  // child to visit next
     };
     void visit(const scene::NodePtr& node, const Open* parent, DrawList& out);
+    FrozenLooks freeze(const scene::Geometry& geometry);
 
     std::vector<Open> stack_;
     DrawView view_;
+    // Copies made by this walk, one per material (and per geometry's list of them).
+    std::unordered_map<const scene::Material*, std::shared_ptr<const scene::Material>> frozen_;
 };
 
 // Walks the whole tree under `root` at once.
@@ -84,6 +94,10 @@ inline DrawList collectDrawList(const scene::Node& root, const scene::Mat4& came
 {
     return collectDrawList(root, DrawView{cameraWorld});
 }
+
+// A node's world transform as a walk from `root` resolves it (billboards turned to the camera,
+// fixed-size nodes scaled), from its ancestors up.
+scene::Mat4 worldSeenFrom(const scene::Node& node, const DrawView& view, const scene::Node* root);
 
 // World units per view point at `world`'s depth in front of the camera.
 double unitsPerPoint(const DrawView& view, const scene::Vec3& world);

@@ -61,6 +61,29 @@ std::size_t lookKey(const scene::Material& m, int renderingOrder, bool lines)
 
 namespace {
 
+// The request draws a scene: a snapshot or a scene with a root, from a point of view with a camera.
+bool drawsScene(const FrameRequest& r)
+{
+    const bool content = r.snapshot ? r.snapshot->root != nullptr : r.scene && r.scene->rootNode();
+    return content && r.pointOfView && r.pointOfView->camera;
+}
+
+// The root the request's scene hangs from, a key only.
+const scene::Node* rootOf(const FrameRequest& r)
+{
+    if (!drawsScene(r))
+        return nullptr;
+    return r.snapshot ? r.snapshot->root : r.scene->rootNode().get();
+}
+
+void applyPlacements(const FrameRequest& r, DrawList& list)
+{
+    if (r.placements)
+        for (const auto& [i, world] : *r.placements)
+            if (i < list.items.size())
+                list.items[i].world = world;
+}
+
 // How the request's point of view sees the scene (of a request that draws one).
 DrawView viewOf(const FrameRequest& request)
 {
@@ -126,8 +149,8 @@ void FramePlanner::setView(const FrameRequest& request, GpuCache& cache, FramePl
     const scene::Color& u = request.underlay;
     plan.clear = u;
     plan.backgroundImage = {};
-    if (request.scene) {
-        const scene::MaterialProperty& bg = request.scene->background;
+    if (request.scene || request.snapshot) {
+        const scene::MaterialProperty& bg = request.snapshot ? request.snapshot->background : request.scene->background;
         if (const scene::Color* c = bg.color()) {
             const double a = std::clamp(c->a, 0.0, 1.0);
             plan.clear = {c->r * a + u.r * (1 - a), c->g * a + u.g * (1 - a), c->b * a + u.b * (1 - a),
@@ -137,11 +160,10 @@ void FramePlanner::setView(const FrameRequest& request, GpuCache& cache, FramePl
         }
     }
 
-    const scene::Node* pov = request.pointOfView;
-    plan.drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
+    plan.drawScene = drawsScene(request);
     plan.cameraWorld = plan.view = Mat4();
     if (plan.drawScene) {
-        plan.cameraWorld = pov->worldTransform();
+        plan.cameraWorld = request.pointOfView->worldTransform();
         plan.view = plan.cameraWorld.inverse();
     }
 }
@@ -212,9 +234,9 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
 {
     DrawList& walked = plan.list;
     visited = 0;
-    const scene::Node* pov = request.pointOfView;
-    const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
-    const scene::Node* root = drawScene ? request.scene->rootNode().get() : nullptr;
+    const scene::Node* root = rootOf(request);
+    if (request.snapshot)
+        return takeSnapshot(request, plan, visited);
     const bool goOn = (walking_ || walkReady_) && inParts && root == walkRoot_ &&
                       (request.moving || request.sceneVersion == walkVersion_);
     if (goOn && walkReady_)
@@ -231,6 +253,7 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
         return true;
     }
     walkReady_ = false;
+    takenSnapshot_.reset();
     if (!goOn) {
         walking_ = false;
         walk_.reset();
@@ -269,13 +292,37 @@ bool FramePlanner::walk(const FrameRequest& request, bool inParts, const SliceCl
     return !walkReady_;
 }
 
+// A snapshot is the walk, done: its list is taken as it is (the render thread's copy, whose
+// items that turn to the camera the requests place).
+bool FramePlanner::takeSnapshot(const FrameRequest& request, FramePlan& plan, std::size_t& visited)
+{
+    const SceneSnapshot& s = *request.snapshot;
+    walk_.reset();
+    walking_ = walkReady_ = false;
+    if (s.root != walkRoot_ || s.version != walkVersion_ || takenSnapshot_ != request.snapshot ||
+        request.sceneVersion == 0) {
+        plan.list = s.list;
+        visited = s.list.items.size();
+        walkRoot_ = s.root;
+        walkVersion_ = request.sceneVersion;
+        takenSnapshot_ = request.snapshot;
+        lastWalkNodes_ = walkNodes_ = visited;
+        ++walks_;
+    }
+    applyPlacements(request, plan.list);
+    if (drawsScene(request))
+        walkView_ = viewOf(request);
+    return true;
+}
+
 bool FramePlanner::holds(const FrameRequest& request, const DrawList& walked) const
 {
-    const scene::Node* pov = request.pointOfView;
-    const bool drawScene = request.scene && request.scene->rootNode() && pov && pov->camera;
+    const scene::Node* root = rootOf(request);
+    if (request.snapshot && takenSnapshot_ != request.snapshot)
+        return false;
     // A walk whose plan has yet to start is not planned from; lights are not placed again.
-    return walks_ > 0 && !walking_ && !walkReady_ && plannedWalk_ == walks_ && drawScene &&
-           request.scene->rootNode().get() == walkRoot_ && request.sceneVersion != 0 &&
+    return walks_ > 0 && !walking_ && !walkReady_ && plannedWalk_ == walks_ && root &&
+           root == walkRoot_ && request.sceneVersion != 0 &&
            request.sceneVersion == walkVersion_ && !walked.lightsSeenFromCamera;
 }
 
@@ -290,7 +337,10 @@ void FramePlanner::viewFrom(const FrameRequest& request, GpuCache& cache, FrameP
     if (!plan.drawScene)
         return;
     const DrawView view = viewOf(request);
-    if (!sameView(view, walkView_)) {
+    if (request.snapshot) {
+        applyPlacements(request, plan.list);
+        walkView_ = view;
+    } else if (!sameView(view, walkView_)) {
         plan.list.placeFor(view, walkRoot_);
         walkView_ = view;
     }
@@ -393,7 +443,7 @@ bool FramePlanner::takeUpMeshes(GpuCache& cache, FramePlan& plan, const SliceClo
         char casts = 0;
         if (m && !item.billboarded)
             for (const PackedElement& e : m->elements)
-                if (!e.lines && materialOf(*item.geometry, e).writesToDepthBuffer)
+                if (!e.lines && materialOf(item, e).writesToDepthBuffer)
                     casts = 1;
         plan.casts.push_back(casts);
     }
@@ -453,7 +503,7 @@ bool FramePlanner::groupElements(GpuCache& cache, FramePlan& plan, const SliceCl
             continue;
         for (size_t k = 0; k < m->elements.size(); ++k) {
             const PackedElement& e = m->elements[k];
-            const scene::Material& mat = materialOf(*item.geometry, e);
+            const scene::Material& mat = materialOf(item, e);
             if (!mergeable(mat))
                 continue;
             // A look that a whole large model shares is cut into parts, in the scene's order:

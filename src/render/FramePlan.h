@@ -141,6 +141,7 @@ private:
     std::vector<MergeMember> membersOf(const FrameGroup& fg, const FramePlan& plan,
                                        std::vector<std::shared_ptr<const PackedMesh>>* keep) const;
     bool collectCasters(FramePlan& plan, const SliceClock& clock);
+    bool takeSnapshot(const FrameRequest& request, FramePlan& plan, std::size_t& visited);
     // Items taken in one step between looks at the clock.
     bool timeToPause(const SliceClock& clock) const;
 
@@ -157,6 +158,7 @@ private:
     bool walking_ = false;  // a walk in parts is under way
     bool walkReady_ = false;  // a walk in parts is whole, its plan to follow
     const scene::Node* walkRoot_ = nullptr;
+    std::shared_ptr<const SceneSnapshot> takenSnapshot_;  // the walk, when it came as a snapshot
     std::size_t walkVersion_ = 0;
     DrawView walkView_;            // what the list is placed for
     std::size_t walks_ = 0;        // whole walks so far

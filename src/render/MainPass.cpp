@@ -230,9 +230,9 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
             b.baseVertex = m->baseVertex;
             b.firstIndex = m->firstIndex;
             b.element = &e;
-            b.material = &materialOf(*item.geometry, e);
-            if (!item.geometry->materials.empty())
-                heldMaterials_.push_back(item.geometry->materials[size_t(e.materialIndex) % item.geometry->materials.size()]);
+            b.material = &materialOf(item, e);
+            if (!item.looks.empty())
+                heldMaterials_.push_back(item.looks[size_t(e.materialIndex) % item.looks.size()]);
             b.diffuse = cache.texture(b.material->diffuse);
             b.emission = cache.texture(b.material->emission);
             b.mask = cache.texture(b.material->transparent);

@@ -98,7 +98,7 @@ private:
     std::vector<Batch> batches_;
     // The materials of the batches, held: a frame drawn in slices outlives a material the scene
     // replaces meanwhile.
-    std::vector<scene::MaterialPtr> heldMaterials_;
+    std::vector<std::shared_ptr<const scene::Material>> heldMaterials_;
     std::vector<scene::Mat4> transforms_, modelViews_;
 };
 

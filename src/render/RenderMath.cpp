@@ -115,6 +115,15 @@ std::size_t placementHash(std::size_t seed, const Mat4& m)
     return seed;
 }
 
+const scene::Material& materialOf(const DrawItem& item, const PackedElement& e)
+{
+    const FrozenLooks& looks = item.looks;
+    if (looks.empty())
+        return defaultMaterial();
+    const std::shared_ptr<const scene::Material>& m = looks[size_t(e.materialIndex) % looks.size()];
+    return m ? *m : defaultMaterial();
+}
+
 const scene::Material& materialOf(const scene::Geometry& g, const PackedElement& e)
 {
     const auto& mats = g.materials;

@@ -3,6 +3,7 @@
 // Small helpers the renderer's passes share: matrices for OpenGL, culling, hashing and the
 // material of a packed element.
 
+#include "render/DrawList.h"
 #include "render/MergedMeshes.h"
 #include "render/MeshPacking.h"
 #include "scene/Geometry.h"
@@ -29,6 +30,8 @@ std::size_t placementHash(std::size_t seed, const scene::Mat4& m);
 
 // Element i of a geometry uses material i modulo their number; none at all draws the default one.
 const scene::Material& materialOf(const scene::Geometry& g, const PackedElement& e);
+// The same from the looks the item was listed with.
+const scene::Material& materialOf(const DrawItem& item, const PackedElement& e);
 
 // The coarsest welding of a merged chunk whose cell is below `largestCell` (scene units); the
 // chunk itself when none is.

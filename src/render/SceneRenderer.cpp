@@ -79,14 +79,15 @@ PreparationStep SceneRenderer::advancePreparation()
     return {stats.bytesUploaded, stats.meshesUploaded, stats.groupsBuilt, meshesUp || groupsUp};
 }
 
-namespace {
-
-// Everything of a request that a frame drawn in slices must keep to go on.
 std::size_t requestKey(const FrameRequest& r)
 {
     std::size_t key = 0;
     mixKey(key, std::size_t(reinterpret_cast<std::uintptr_t>(r.scene)));
-    mixKey(key, std::size_t(reinterpret_cast<std::uintptr_t>(r.pointOfView)));
+    // A snapshot's point of view is the request's own node: the camera counts by its placement.
+    if (r.snapshot)
+        mixKey(key, std::size_t(reinterpret_cast<std::uintptr_t>(r.snapshot->root)));
+    else
+        mixKey(key, std::size_t(reinterpret_cast<std::uintptr_t>(r.pointOfView)));
     if (r.pointOfView) {
         key = placementHash(key, r.pointOfView->worldTransform());
         if (const scene::Camera* c = r.pointOfView->camera.get())
@@ -105,8 +106,6 @@ std::size_t requestKey(const FrameRequest& r)
     mixKey(key, r.sceneVersion);
     return key;
 }
-
-}  // namespace
 
 void SceneRenderer::render(const FrameRequest& request, unsigned target)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/SceneSnapshot.h"
 #include "scene/Math.h"
 #include "scene/Scene.h"
 
@@ -14,6 +15,12 @@ namespace render {
 struct FrameRequest {
     const scene::Scene* scene = nullptr;
     const scene::Node* pointOfView = nullptr;  // a node with a camera; none draws the background only
+    // Instead of `scene`: the snapshot of one, for a renderer on a thread that does not own the
+    // scene. `pointOfView` is then a node of the request's own, held here, and `placements` place
+    // the snapshot's items that turn to the camera as it sees them.
+    std::shared_ptr<const SceneSnapshot> snapshot;
+    scene::NodePtr ownPointOfView;
+    std::shared_ptr<const Placements> placements;
     QSize pixelSize;
     // Height of the view in points, which sizes the nodes of fixed screen size; 0 takes the
     // pixel height (a frame drawn at reduced resolution keeps its points).
@@ -55,6 +62,10 @@ struct FrameRequest {
     // move over a hundred thousand items plans nothing); 0 walks and plans every frame anew.
     std::size_t sceneVersion = 0;
 };
+
+// Everything of a request that a frame drawn in slices must keep to go on: requests of one key
+// draw the same frame.
+std::size_t requestKey(const FrameRequest& request);
 
 // Statistics of the last frame, for benchmarks and tests.
 struct FrameStats {

@@ -5,7 +5,8 @@
 #include "render/SceneRenderer.h"
 
 #include <QElapsedTimer>
-#include <QOpenGLFunctions>
+#include <QEventLoop>
+#include <QOpenGLExtraFunctions>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -27,13 +28,13 @@ constexpr int kPollMilliseconds = 33;
 // longest), so that a window at rest leaves its GUI thread, and a processor, mostly idle.
 constexpr int kPollPerWalk = 8;
 constexpr int kLongestPollMilliseconds = 500;
-// The steps of the preparation between frames take about this long at a time, and wait this
-// long between them: a timer, longer than the window's own ones, so that these and input come
-// in between (a chain of posted calls, or of shorter timers, is run as one).
-constexpr qint64 kPreparationStepBudgetMilliseconds = 15;
-constexpr int kPreparationStepMilliseconds = 6;
-// A step right after a paint waits this long: the two would otherwise hold the window as one.
-constexpr int kPreparationAfterPaintMilliseconds = 8;
+// The steps of a snapshot taken in steps take about this long at a time, and wait this long
+// between them, so that input and the window's own timers come in between.
+constexpr qint64 kSnapshotStepNanoseconds = 12'000'000;
+constexpr int kSnapshotStepMilliseconds = 4;
+constexpr std::size_t kSnapshotNodesPerStep = 2048;
+// A scene whose signature takes longer than this is taken in steps.
+constexpr qint64 kAtOnceNanoseconds = 4'000'000;
 // A poll walks the scene this long at most, going on at its next tick; a paint leaves a scene
 // whose walk takes longer than this to the poll.
 constexpr qint64 kPollStepNanoseconds = 12'000'000;
@@ -111,9 +112,10 @@ SceneView::SceneView(QWidget* parent) : QOpenGLWidget(parent)
     pollTimer_->setInterval(kPollMilliseconds);
     connect(pollTimer_, &QTimer::timeout, this, &SceneView::pollSceneChanges);
     pollTimer_->start();
-    preparationTimer_ = new QTimer(this);
-    preparationTimer_->setSingleShot(true);
-    connect(preparationTimer_, &QTimer::timeout, this, &SceneView::advancePreparation);
+    snapshotTimer_ = new QTimer(this);
+    snapshotTimer_->setSingleShot(true);
+    snapshotTimer_->setInterval(kSnapshotStepMilliseconds);
+    connect(snapshotTimer_, &QTimer::timeout, this, &SceneView::stepSnapshot);
     restTimer_ = new QTimer(this);
     restTimer_->setSingleShot(true);
     restTimer_->setInterval(kRestMilliseconds);
@@ -159,11 +161,23 @@ SceneView::~SceneView()
 
 void SceneView::releaseGL()
 {
-    if (!renderer_)
+    if (!thread_)
         return;
     makeCurrent();
-    renderer_.reset();
+    if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) {
+        QOpenGLExtraFunctions* gl = ctx->extraFunctions();
+        if (readFbo_)
+            gl->glDeleteFramebuffers(1, &readFbo_);
+        if (readFence_)
+            gl->glDeleteSync(static_cast<GLsync>(readFence_));
+    }
+    readFbo_ = 0;
+    readFence_ = nullptr;
     doneCurrent();
+    // Stops after the slice under way, without waiting for it.
+    RenderThread::retire(std::move(thread_));
+    haveFrame_ = false;
+    submitted_ = false;
 }
 
 void SceneView::setScene(scene::ScenePtr s)
@@ -269,15 +283,71 @@ void SceneView::setMultisampling(int samples)
 
 QImage SceneView::snapshot()
 {
-    fullQuality_ = true;
-    QImage image = grabFramebuffer();
-    fullQuality_ = false;
-    return image;
+    if (!thread_ || !thread_->isValid() || width() <= 0 || height() <= 0)
+        return grabFramebuffer();
+    // The scene as it is now, whatever its size.
+    snapshotWalk_.cancel();
+    snapshotTimer_->stop();
+    sceneVersion_ = sceneSignature(scene_.get());
+    lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
+    sceneChanged(sceneVersion_, true);
+    std::optional<QImage> image;
+    QEventLoop loop;
+    thread_->snapshot(frameRequest(true), this, [&image, &loop](QImage drawn) {
+        image = std::move(drawn);
+        loop.quit();
+    });
+    if (!image)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QImage out = image.value_or(QImage());
+    out.setDevicePixelRatio(devicePixelRatioF());
+    emit frameRendered();
+    return out;
 }
 
 const FrameStats* SceneView::lastFrameStats() const
 {
-    return renderer_ ? &renderer_->lastFrame() : nullptr;
+    return haveFrame_ ? &shown_.stats : nullptr;
+}
+
+int SceneView::cachedMeshCount() const
+{
+    return thread_ ? thread_->cachedMeshCount() : 0;
+}
+
+void SceneView::sceneChanged(std::size_t version, bool atOnce)
+{
+    const DrawView view{pointOfView_->worldTransform(), pointOfView_->camera ? pointOfView_->camera->fieldOfView : 60.0,
+                        double(height())};
+    snapshotVersion_ = version;
+    snapshotScene_ = scene_.get();
+    snapshotWalk_.start(scene_, view, version);
+    if (atOnce) {
+        snapshotWalk_.step(std::size_t(-1));
+        snapshot_ = snapshotWalk_.take();
+        snapshotTimer_->stop();
+        return;
+    }
+    stepSnapshot();
+}
+
+// A large scene is taken over several events, a bounded step each.
+void SceneView::stepSnapshot()
+{
+    if (!snapshotWalk_.underway())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool whole = false;
+    do
+        whole = snapshotWalk_.step(kSnapshotNodesPerStep);
+    while (!whole && clock.nsecsElapsed() < kSnapshotStepNanoseconds);
+    if (!whole) {
+        snapshotTimer_->start();
+        return;
+    }
+    snapshot_ = snapshotWalk_.take();
+    update();
 }
 
 void SceneView::pollSceneChanges()
@@ -310,86 +380,51 @@ void SceneView::pollSceneChanges()
     const std::size_t signature = withPointOfView(version, pointOfView_.get());
     if (signature != lastSignature_) {
         lastSignature_ = signature;  // the frames of a camera move leave it as it was
-        sceneVersion_ = version;
+        if (version != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
+            sceneVersion_ = version;
+            sceneChanged(version, !largeScene_);
+        }
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
     }
-    else if (renderer_ && renderer_->preparationReady())
-        schedulePreparation(kPreparationStepMilliseconds);
-}
-
-// One step pending at a time: the paints, the poll and the steps each ask for the next one.
-void SceneView::schedulePreparation(int milliseconds)
-{
-    if (!preparationTimer_->isActive() || preparationTimer_->remainingTime() > milliseconds)
-        preparationTimer_->start(milliseconds);
-}
-
-// A frame walks the whole scene, which for a model of a hundred thousand elements takes longer
-// than the window may wait: the prepared meshes go up between frames, a few steps per event, and
-// a frame is drawn only once they are all up (to merge them) and once the merged ones are.
-void SceneView::advancePreparation()
-{
-    if (!renderer_ || !renderer_->preparationReady() || !context())
-        return;
-    if (sincePaint_.isValid() && sincePaint_.elapsed() < kPreparationAfterPaintMilliseconds) {
-        schedulePreparation(kPreparationAfterPaintMilliseconds);
-        return;
-    }
-    makeCurrent();
-    QElapsedTimer clock;
-    clock.start();
-    bool drawNow = false;
-    do
-        drawNow = renderer_->advancePreparation().frameNeeded;
-    while (!drawNow && renderer_->preparationReady() && clock.elapsed() < kPreparationStepBudgetMilliseconds);
-    doneCurrent();
-    if (drawNow)
-        update();
-    else if (renderer_->preparationReady())
-        schedulePreparation(kPreparationStepMilliseconds);
 }
 
 void SceneView::initializeGL()
 {
-    renderer_ = std::make_unique<SceneRenderer>();
-    // A widget moved to another window gets a new context: drop the GPU objects of the old one.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &SceneView::releaseGL, Qt::UniqueConnection);
+    QOpenGLContext* ctx = context();
+    // A widget moved to another window gets a new context: the render thread goes with the old.
+    connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, &SceneView::releaseGL, Qt::UniqueConnection);
+    const QByteArray name = reinterpret_cast<const char*>(ctx->functions()->glGetString(GL_RENDERER));
+    software_ = name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast");
+    thread_ = std::make_unique<RenderThread>(ctx);
+    connect(thread_.get(), &RenderThread::frameFinished, this, [this] { update(); }, Qt::QueuedConnection);
+    ctx->extraFunctions()->glGenFramebuffers(1, &readFbo_);
 }
 
 void SceneView::resizeGL(int, int) {}
 
-void SceneView::paintGL()
+FrameRequest SceneView::frameRequest(bool complete) const
 {
-    if (!renderer_)
-        renderer_ = std::make_unique<SceneRenderer>();
-    QElapsedTimer clock;
-    clock.start();
-    // The walk over a large scene costs a good part of a slice: a paint that goes on with a frame
-    // drawn in slices leaves the changes meanwhile to the poll, which starts the frame again. So
-    // does a paint of a camera move, whose frames are drawn in one go and replaced at once.
-    const bool cameraFrame = moving_ && cameraMoving_ && !fullQuality_;
-    if (!cameraFrame && (!sliceUnderway_ || moving_ || fullQuality_)) {
-        if (!largeScene_ || fullQuality_) {
-            sceneVersion_ = sceneSignature(scene_.get());
-            lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
-        } else if (!signatureWalk_.underway()) {
-            // Too long to wait for here: the poll walks it from its next tick, and a change
-            // since the last walk starts the frame again.
-            signatureWalk_.start(scene_.get());
-            signatureNs_ = 0;
-            pollTimer_->start(kPollMilliseconds);
-        }
-    }
     const double dpr = devicePixelRatioF();
-    const bool cheap = moving_ && !fullQuality_;
+    const bool cheap = moving_ && !complete;
     FrameRequest request;
-    request.scene = scene_.get();
-    request.pointOfView = pointOfView_.get();
+    request.snapshot = snapshot_;
+    if (pointOfView_->camera) {
+        // The camera as data: a node of the request's own, where the point of view is in the world.
+        const scene::Mat4 world = pointOfView_->worldTransform();
+        request.ownPointOfView = scene::Node::make();
+        request.ownPointOfView->position = world.translationPart();
+        request.ownPointOfView->orientation = rotationOf(world);
+        request.ownPointOfView->camera = std::make_shared<scene::Camera>(*pointOfView_->camera);
+        request.pointOfView = request.ownPointOfView.get();
+        if (snapshot_)
+            request.placements = snapshotWalk_.placements(
+                {request.ownPointOfView->worldTransform(), pointOfView_->camera->fieldOfView, double(height())});
+    }
     request.pixelSize = QSize(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
     request.viewHeight = height();
     // While the camera moves: no multisampling on a software rasteriser, the shadow map as it
     // is, and fewer pixels when the last such frame was slow. At rest, everything.
-    request.samples = cheap && renderer_->isSoftware() ? 0 : samples_;
+    request.samples = cheap && software_ ? 0 : samples_;
     request.moving = cheap;
     // A model shown for the first time as the camera flies to it: its shadows come with the
     // frame at rest rather than make the flight's first frame several frames long.
@@ -398,37 +433,105 @@ void SceneView::paintGL()
     const QColor under = palette().color(QPalette::Window);
     request.underlay = {under.redF(), under.greenF(), under.blueF(), 1.0};
     request.shadowCentre = cameraTarget_;
-    // A large model shown for the first time is prepared off this thread and uploaded over the
-    // next frames, so that the window keeps answering; a snapshot waits for all of it.
-    request.complete = fullQuality_;
-    request.sliceSeconds = kSliceSeconds;
+    // A large model shown for the first time is prepared off the render thread and uploaded over
+    // the next frames; a snapshot waits for all of it.
+    request.complete = complete;
+    // Slices let a newer request take over a frame at rest that takes long.
+    request.sliceSeconds = complete ? 0 : kSliceSeconds;
     // A change to the scene (a recolouring, a marker) is drawn in slices too; a camera move's
-    // frames are not, as the next step would start them again before they were shown.
+    // frames are not, as the next request would start them again before they were shown.
     request.sliceWhileMoving = !cameraMoving_ && !animatingScene_;
-    request.sceneVersion = sceneVersion_;
-    renderer_->render(request, defaultFramebufferObject());
-    const bool finished = renderer_->lastFrame().finished;
-    sliceUnderway_ = !finished;
-    if (!finished)
-        QTimer::singleShot(0, this, [this] { update(); });
-    if (renderer_->preparationReady())
-        schedulePreparation(kPreparationStepMilliseconds);
-    // One frame in flight: the next one starts from what the user did meanwhile, never behind
-    // frames queued in the driver.
-    if (QOpenGLContext* ctx = QOpenGLContext::currentContext())
-        ctx->functions()->glFinish();
-    const double seconds = double(clock.nsecsElapsed()) * 1e-9;
-    lastFrameReduced_ = cheap && (request.samples != samples_ || request.renderScale < 1.0 ||
-                                  renderer_->lastFrame().shadowMapStale || renderer_->lastFrame().cutShort);
-    if (cheap && seconds > 0 && finished && renderer_->lastFrame().slices == 1) {
+    request.sceneVersion = snapshot_ ? snapshot_->version : 0;
+    return request;
+}
+
+// Hands the frame the view should show to the render thread, unless it is the one it has.
+void SceneView::submitFrame()
+{
+    if (!thread_)
+        return;
+    FrameRequest request = frameRequest(false);
+    const std::size_t key = requestKey(request);
+    if (submitted_ && key == submittedKey_)
+        return;
+    submittedKey_ = key;
+    submitted_ = true;
+    thread_->submit(std::move(request));
+}
+
+void SceneView::paintGL()
+{
+    // A small scene is looked at here; a large one by the poll, in steps.
+    const bool cameraFrame = moving_ && cameraMoving_;
+    if (!largeScene_ && !cameraFrame) {
+        QElapsedTimer walk;
+        walk.start();
+        const std::size_t version = sceneSignature(scene_.get());
+        const qint64 spent = walk.nsecsElapsed();
+        lastSignature_ = withPointOfView(version, pointOfView_.get());
+        if (version != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
+            sceneVersion_ = version;
+            largeScene_ = spent > kAtOnceNanoseconds;
+            sceneChanged(version, !largeScene_);
+        }
+    } else if (!snapshot_ && !snapshotWalk_.underway()) {
+        sceneVersion_ = 0;
+        sceneChanged(0, false);
+    }
+    // Lights under nodes that turn to the camera: the snapshot holds for one camera only.
+    if (snapshot_ && snapshotWalk_.lightsSeenFromCamera() && !snapshotWalk_.underway())
+        sceneChanged(sceneVersion_, true);
+    submitFrame();
+    showFinished();
+}
+
+// Puts the last finished frame into the widget's framebuffer: a copy of a texture the render
+// thread drew, which waits for nothing.
+void SceneView::showFinished()
+{
+    QOpenGLExtraFunctions* gl = context()->extraFunctions();
+    bool fresh = false;
+    if (thread_) {
+        if (std::optional<FinishedFrame> frame = thread_->takeFinished(readFence_)) {
+            readFence_ = nullptr;  // the render thread deletes it once it has waited for it
+            fresh = !haveFrame_ || frame->request != shown_.request || frame->texture != shown_.texture;
+            shown_ = *frame;
+            haveFrame_ = true;
+        }
+    }
+    const QSize target(int(std::lround(width() * devicePixelRatioF())), int(std::lround(height() * devicePixelRatioF())));
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    if (!haveFrame_ || !shown_.texture) {
+        const QColor under = palette().color(QPalette::Window);
+        gl->glClearColor(float(under.redF()), float(under.greenF()), float(under.blueF()), 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown_.texture, 0);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    gl->glBlitFramebuffer(0, 0, shown_.size.width(), shown_.size.height(), 0, 0, target.width(), target.height(),
+                          GL_COLOR_BUFFER_BIT, shown_.size == target ? GL_NEAREST : GL_LINEAR);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    // The render thread draws into this texture again only once this read is done.
+    if (readFence_)
+        gl->glDeleteSync(static_cast<GLsync>(readFence_));
+    readFence_ = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl->glFlush();
+    if (!fresh)
+        return;
+    const FrameStats& stats = shown_.stats;
+    const bool cheap = shown_.moving;
+    lastFrameReduced_ = cheap && (shown_.samples != samples_ || shown_.renderScale < 1.0 || stats.shadowMapStale ||
+                                  stats.cutShort);
+    if (cheap && shown_.seconds > 0 && stats.slices == 1) {
         // Pixels scale with the square of the factor; adapt towards the frame time wanted.
-        const double wanted = renderScale_ * std::sqrt(kMovingFrameSeconds / seconds);
+        const double wanted = renderScale_ * std::sqrt(kMovingFrameSeconds / shown_.seconds);
         renderScale_ = std::clamp(0.5 * renderScale_ + 0.5 * wanted, kMinRenderScale, 1.0);
     }
-    lastFrameSeconds_ = seconds;
-    sincePaint_.start();
-    if (finished)
-        emit frameRendered();
+    lastFrameSeconds_ = shown_.seconds;
+    emit frameRendered();
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event)

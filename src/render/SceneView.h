@@ -1,6 +1,8 @@
 #pragma once
 
 #include "render/DrawList.h"
+#include "render/RenderThread.h"
+#include "render/SceneSnapshot.h"
 #include "scene/HitTest.h"
 #include "scene/Math.h"
 #include "scene/Node.h"
@@ -27,12 +29,15 @@ struct FrameStats;
 // Coordinates of every QPointF here (signals, hitTest, projectPoint) are widget logical pixels
 // with a top-left origin, as in mouse events and as scene::Viewpoint uses them.
 //
+// The frames are drawn on a render thread of its own (RenderThread); the view shows the last
+// finished one and never waits for the next. What a frame draws reaches that thread as data: a
+// snapshot of the scene taken on this thread, the camera and the frame's quality.
+//
 // Changes made to the shown scene (nodes, transforms, materials, lights, camera) are noticed on
 // their own (the view compares a fingerprint of the scene about 30 times a second) and redrawn;
-// update() redraws at once. A large model that comes into the scene is prepared off the GUI
-// thread: the frames meanwhile show what is ready, and the model appears when it is. A frame at
-// rest that takes longer than a slice is drawn over several paints while the view shows the last
-// finished frame.
+// update() redraws at once. A large scene is fingerprinted and taken in steps over several
+// events. A large model that comes into the scene is prepared off the render thread too: the
+// frames meanwhile show what is ready, and the model appears when it is.
 class SceneView : public QOpenGLWidget {
     Q_OBJECT
 
@@ -91,8 +96,9 @@ public:
     void setMultisampling(int samples);
     int multisampling() const { return samples_; }
 
-    // The current frame (drawn now if needed) at the widget's device-pixel size, with all of the
-    // scene in it: a model still being prepared is finished first.
+    // The current frame at the widget's device-pixel size, with all of the scene in it: a model
+    // still being prepared is finished first. The window keeps answering meanwhile (the render
+    // thread draws it while this waits in an event loop of its own).
     QImage snapshot();
 
     // Frames while the camera or the scene keeps changing are drawn cheaply (no multisampling on
@@ -106,9 +112,14 @@ public:
     void setAnimatingScene(bool animating);
     bool isAnimatingScene() const { return animatingScene_; }
     double renderScale() const { return renderScale_; }
-    // Wall time of the last frame, finished on the GPU.
+    // Time the render thread took to draw the frame shown, finished on the GPU.
     double lastFrameSeconds() const { return lastFrameSeconds_; }
+    // Of the frame shown; none before the first.
     const FrameStats* lastFrameStats() const;
+    // The snapshot of the scene the next frames are drawn from (a large scene's is taken in steps).
+    const std::shared_ptr<const SceneSnapshot>& sceneSnapshot() const { return snapshot_; }
+    // Geometries with GPU buffers on the render thread.
+    int cachedMeshCount() const;
 
 signals:
     // A press and release of the left button without dragging (movement under a few pixels).
@@ -141,8 +152,12 @@ private:
     void noteMotion();
     void noteCameraMotion();
     void pollSceneChanges();
-    void advancePreparation();
-    void schedulePreparation(int milliseconds);
+    // A change of the scene's signature: a new snapshot, at once for a small scene.
+    void sceneChanged(std::size_t version, bool atOnce);
+    void stepSnapshot();
+    FrameRequest frameRequest(bool complete) const;
+    void submitFrame();
+    void showFinished();
     void releaseGL();
 
     scene::ScenePtr scene_;
@@ -152,19 +167,18 @@ private:
     bool allowsCameraControl_ = false;
     int samples_ = 4;
 
-    std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<RenderThread> thread_;
     std::unique_ptr<Animation> animation_;
     std::unique_ptr<Drag> drag_;
     QTimer* animationTimer_ = nullptr;
     QTimer* pollTimer_ = nullptr;
     QTimer* restTimer_ = nullptr;
-    QTimer* preparationTimer_ = nullptr;
+    QTimer* snapshotTimer_ = nullptr;
     bool moving_ = false;
     bool animatingScene_ = false;
     bool cameraMoving_ = false;  // the motion is the camera's (a flight or the user's control)
-    bool fullQuality_ = false;
     bool lastFrameReduced_ = false;  // drawn cheaply: the frame at rest redraws it
-    bool sliceUnderway_ = false;     // the last paint drew a slice of an unfinished frame
+    bool software_ = false;          // a software rasteriser draws: multisampling is costly
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time
     double lastFrameSeconds_ = 0;
     std::size_t lastSignature_ = 0;  // of the scene from the point of view
@@ -173,7 +187,19 @@ private:
     SignatureWalk signatureWalk_;
     qint64 signatureNs_ = 0;         // spent on the walk under way
     bool largeScene_ = false;        // its signature takes too long for a paint to wait
-    QElapsedTimer sincePaint_;
+    // The snapshot the frames are drawn from, and the one being taken in steps.
+    std::shared_ptr<const SceneSnapshot> snapshot_;
+    SnapshotWalk snapshotWalk_;
+    std::size_t snapshotVersion_ = 0;  // of the scene when the snapshot under way started
+    const scene::Scene* snapshotScene_ = nullptr;  // a key only
+    std::size_t submittedKey_ = 0;
+    bool submitted_ = false;
+    // The frame shown: the texture of the render thread's, read here through a framebuffer of
+    // this context, and the fence of the last read.
+    FinishedFrame shown_;
+    bool haveFrame_ = false;
+    unsigned readFbo_ = 0;
+    void* readFence_ = nullptr;
 };
 
 }  // namespace render

@@ -192,7 +192,7 @@ bool ShadowPass::drawSome(const FramePlan& plan, SliceClock& clock, FrameStats& 
             const PackedElement& e = m->elements[k];
             if (e.lines || plan.merged[plan.elementBase[i] + k])
                 continue;
-            if (!materialOf(*item.geometry, e).writesToDepthBuffer)
+            if (!materialOf(item, e).writesToDepthBuffer)
                 continue;
             glDrawElementsBaseVertex(
                 GL_TRIANGLES, e.indexCount, GL_UNSIGNED_INT,

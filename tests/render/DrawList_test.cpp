@@ -110,8 +110,9 @@ TEST(DrawList, ASignatureWalkedInStepsIsTheOneWalkedAtOnce)
             ++calls;
         EXPECT_EQ(walk.value(), whole);
         EXPECT_FALSE(walk.underway());
-        if (step == 1)
+        if (step == 1) {
             EXPECT_GT(calls, 10);
+        }
     }
 
     cam->position = {0, -5, 0};

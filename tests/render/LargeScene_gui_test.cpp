@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "render/SceneRenderer.h"
 #include "render/SceneView.h"
 #include "scene/Material.h"
@@ -190,7 +191,9 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
     scene->rootNode()->addChild(model());
     view.update();
     ESPERAR_QUE(!frames.empty() && frames.back().itemsWaiting == 0);
-    EXPECT_EQ(frames.front().itemsWaiting, kBoxes);
+    // Shown first without all of it, prepared meanwhile off the render thread.
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                            [](const render::FrameStats& s) { return s.itemsWaiting > 0; }));
 
     render::SceneView direct;
     frame(direct, scene);

@@ -293,8 +293,9 @@ TEST(SceneView, TexturesLookAtRestAsBeforeTheQuickFramesOfAMove)
 
     QSignalSpy frames(&f.view, &render::SceneView::frameRendered);
     f.view.setAnimatingScene(true);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const int before = frames.count();
+        f.red->position.z = i % 2 ? 0 : 0.01;  // back where it was in the end
         f.view.update();
         ESPERAR_QUE(frames.count() > before);
     }
@@ -325,9 +326,9 @@ TEST(SceneView, ChangesToTheShownSceneAreRedrawnWithoutBeingAsked)
     ESPERAR_QUE(frames.count() > idle);
 }
 
-// Code that animates the scene (timeline playback) redraws it with update(), which the scene
-// poll never sees as motion: the view stays quick because it is told to, and the full-quality
-// frame follows the release.
+// Code that animates the scene (timeline playback) changes it and redraws it with update(), which
+// the scene poll never sees as motion: the view stays quick because it is told to, and the
+// full-quality frame follows the release.
 TEST(SceneView, AnimatedSceneStaysQuickUntilReleased)
 {
     ViewFixture f;
@@ -337,6 +338,7 @@ TEST(SceneView, AnimatedSceneStaysQuickUntilReleased)
     held.start();
     while (held.elapsed() < 3 * render::SceneView::kRestDelayMilliseconds) {
         const int before = frames.count();
+        f.red->position.z += 0.01;
         f.view.update();
         ESPERAR_QUE(frames.count() > before);
         EXPECT_TRUE(f.view.isMoving());

@@ -1,0 +1,68 @@
+#include "render/SceneSnapshot.h"
+
+namespace render {
+
+void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view, std::size_t version)
+{
+    building_ = std::make_shared<SceneSnapshot>();
+    root_ = scene ? scene->rootNode() : nullptr;
+    building_->version = version;
+    if (!scene)
+        return;
+    building_->background = scene->background;
+    building_->root = root_.get();
+    walk_.start(root_, view, building_->list);
+}
+
+bool SnapshotWalk::step(std::size_t nodes)
+{
+    if (!building_)
+        return false;
+    walk_.step(nodes, building_->list);
+    return !walk_.underway();
+}
+
+void SnapshotWalk::cancel()
+{
+    walk_.reset();
+    building_.reset();
+    root_.reset();
+}
+
+std::shared_ptr<const SceneSnapshot> SnapshotWalk::take()
+{
+    if (!building_ || walk_.underway())
+        return nullptr;
+    std::shared_ptr<SceneSnapshot> taken = std::move(building_);
+    // The nodes stay here: the render thread may hold the snapshot past their life.
+    seenFromCamera_ = std::move(taken->list.seenFromCamera);
+    taken->list.seenFromCamera.clear();
+    for (const auto& [i, node] : seenFromCamera_)
+        taken->list.seenFromCamera.emplace_back(i, nullptr);
+    lightsSeenFromCamera_ = taken->list.lightsSeenFromCamera;
+    takenRoot_ = std::move(root_);
+    return taken;
+}
+
+std::shared_ptr<const Placements> SnapshotWalk::placements(const DrawView& view) const
+{
+    if (seenFromCamera_.empty())
+        return nullptr;
+    auto out = std::make_shared<Placements>();
+    out->reserve(seenFromCamera_.size());
+    for (const auto& [i, node] : seenFromCamera_)
+        out->emplace_back(i, worldSeenFrom(*node, view, takenRoot_.get()));
+    return out;
+}
+
+std::shared_ptr<const SceneSnapshot> takeSnapshot(const scene::Scene& scene, const DrawView& view, std::size_t version)
+{
+    // The walk keeps its root alive; here the caller does.
+    const scene::ScenePtr unowned(std::shared_ptr<void>(), const_cast<scene::Scene*>(&scene));
+    SnapshotWalk walk;
+    walk.start(unowned, view, version);
+    walk.step(std::size_t(-1));
+    return walk.take();
+}
+
+}  // namespace render

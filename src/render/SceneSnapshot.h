@@ -1,0 +1,66 @@
+#pragma once
+
+// What a frame of the view draws, taken from the scene on the thread that owns it, so that the
+// render thread draws from data that nothing changes under it.
+
+#include "render/DrawList.h"
+#include "scene/Material.h"
+#include "scene/Scene.h"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace render {
+
+struct SceneSnapshot {
+    // Items and lights with their looks copied. The items that turn to the camera are listed by
+    // index only (their nodes stay with the thread that owns them): each request places them.
+    DrawList list;
+    scene::MaterialProperty background;
+    // The root the snapshot was taken from: a key, never read through.
+    const scene::Node* root = nullptr;
+    // The scene's signature when the snapshot was taken.
+    std::size_t version = 0;
+};
+
+// World transforms of a snapshot's items that turn to the camera, as one camera sees them.
+using Placements = std::vector<std::pair<std::size_t, scene::Mat4>>;
+
+// Takes snapshots of a scene in steps of a bounded number of nodes, so that a scene of a hundred
+// thousand nodes is taken over several events of its thread. A scene changed between steps gives
+// a snapshot of neither state: the signature taken before it tells, and the next one corrects it.
+class SnapshotWalk {
+public:
+    // Starts a snapshot of `scene` for a signature of `version`, the items that turn to the camera
+    // placed for `view`.
+    void start(const scene::ScenePtr& scene, const DrawView& view, std::size_t version);
+    // Visits at most `nodes` more nodes; true once the snapshot is whole (take() then gives it).
+    bool step(std::size_t nodes);
+    bool underway() const { return building_ != nullptr; }
+    void cancel();
+
+    // The snapshot just finished; its nodes that turn to the camera are kept for placements().
+    std::shared_ptr<const SceneSnapshot> take();
+    // Where the items of the last snapshot taken that turn to the camera lie for `view`; none
+    // when it has none.
+    std::shared_ptr<const Placements> placements(const DrawView& view) const;
+    // The last snapshot taken has lights under nodes that turn to the camera: it holds for one
+    // camera only.
+    bool lightsSeenFromCamera() const { return lightsSeenFromCamera_; }
+
+private:
+    DrawListWalk walk_;
+    std::shared_ptr<SceneSnapshot> building_;
+    scene::NodePtr root_;
+    // Of the last snapshot taken.
+    scene::NodePtr takenRoot_;
+    std::vector<std::pair<std::size_t, scene::NodePtr>> seenFromCamera_;
+    bool lightsSeenFromCamera_ = false;
+};
+
+// A whole snapshot at once.
+std::shared_ptr<const SceneSnapshot> takeSnapshot(const scene::Scene& scene, const DrawView& view, std::size_t version);
+
+}  // namespace render
