@@ -25,6 +25,18 @@ constexpr GLenum kNegativeOneToOne = 0x935E;
 // third of one at rest, where the picture cannot tell them from the full chunks.
 constexpr double kMaxWeldPixelsMoving = 1.0;
 constexpr double kMaxWeldPixelsAtRest = 0.35;
+// A moving frame draws at least this many calls, whatever they cost.
+constexpr double kLeastMovingCalls = 256;
+
+// Pixels a box spans on screen, about: its radius over its nearest depth.
+double screenSize(const scene::Box& box, const Vec3& eye, double zNear, double pixelsAtUnitDepth)
+{
+    if (!scene::isFinite(box.min) || !scene::isFinite(box.max))
+        return 0;
+    const double radius = 0.5 * scene::length(box.max - box.min);
+    const double depth = std::max(scene::length(box.center() - eye) - radius, std::max(zNear, 1e-6));
+    return 2.0 * radius / depth * pixelsAtUnitDepth;
+}
 
 bool build(QOpenGLShaderProgram& p, const char* vs, const char* fs)
 {
@@ -179,6 +191,7 @@ void MainPass::listGroups(const FramePlan& plan, const FrameRequest& request, Fr
             b.material = dg.material;
             b.alpha = 1;
             b.distance = scene::length(transforms_[t].transformPoint(c.bounds.center()) - eye);
+            b.screenSize = screenSize(placedBounds(transforms_[t], c.bounds), eye, camera.zNear, pixelsAtUnitDepth);
             batches_.push_back(b);
         }
     }
@@ -194,6 +207,8 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
     const double aspect = double(plan.size.width()) / double(plan.size.height());
     const Mat4 projection = scene::projectionMatrix(camera, aspect);
     const Vec3 eye = plan.cameraWorld.translationPart();
+    const double pixelsAtUnitDepth =
+        double(plan.size.height()) / (2.0 * std::tan(scene::degToRad(camera.fieldOfView) / 2));
     // Thousands of items drawn on their own are listed over several calls when a slice runs out.
     constexpr size_t kItemsPerLook = 1024;
     const size_t from = nextItem_;
@@ -219,6 +234,7 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
         transforms_.push_back(plan.placed[i]);
         modelViews_.push_back(modelView);
         const double distance = scene::length(plan.placed[i].transformPoint(m->bounds.center()) - eye);
+        const double onScreen = screenSize(placedBounds(plan.placed[i], m->bounds), eye, camera.zNear, pixelsAtUnitDepth);
         for (size_t k = 0; k < m->elements.size(); ++k) {
             if (plan.merged[plan.elementBase[i] + k])
                 continue;
@@ -243,6 +259,7 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
             b.transparent = b.alpha * diffuseAlpha < 0.999 || (b.diffuse.id && b.diffuse.translucent) ||
                             (b.mask.id && b.mask.translucent);
             b.distance = distance;
+            b.screenSize = onScreen;
             batches_.push_back(b);
         }
     }
@@ -256,6 +273,49 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
         return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
     return true;
+}
+
+std::size_t MainPass::keepLargest(const FrameRequest& request)
+{
+    (void)request;
+    const std::size_t budget = std::size_t(std::max(movingBudget_, kLeastMovingCalls));
+    movingDrawn_ = batches_.size();
+    if (batches_.size() <= budget)
+        return 0;
+    // The largest on screen, ties by their place in the list (the same order every frame).
+    bySize_.clear();
+    std::size_t overlays = 0;
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        if (batches_[i].renderingOrder != 0)
+            ++overlays;
+        else
+            bySize_.emplace_back(-batches_[i].screenSize, i);
+    }
+    const std::size_t keep = budget > overlays ? std::min(budget - overlays, bySize_.size()) : 0;
+    if (keep < bySize_.size())
+        std::nth_element(bySize_.begin(), bySize_.begin() + std::ptrdiff_t(keep), bySize_.end());
+    std::vector<char> kept(batches_.size(), 1);
+    for (std::size_t k = keep; k < bySize_.size(); ++k)
+        kept[bySize_[k].second] = 0;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < batches_.size(); ++i)
+        if (kept[i])
+            batches_[out++] = batches_[i];
+    const std::size_t left = batches_.size() - out;
+    batches_.resize(out);
+    movingDrawn_ = out;
+    return left;
+}
+
+void MainPass::adapt(const FrameRequest& request, double seconds)
+{
+    if (!(seconds > 0) || request.sliceSeconds <= 0 || movingDrawn_ == 0)
+        return;
+    // Towards the calls that fit the frame's time; fewer only once the resolution is at its least.
+    const double fitting = double(movingDrawn_) * request.sliceSeconds / seconds;
+    if (fitting < movingBudget_ && request.renderScale > kLeastMovingScale + 1e-6)
+        return;
+    movingBudget_ = std::max(kLeastMovingCalls, 0.5 * movingBudget_ + 0.5 * fitting);
 }
 
 void MainPass::begin(const FramePlan& plan, const FrameRequest& request, FrameStats& stats)

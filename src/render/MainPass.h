@@ -28,6 +28,7 @@ struct Batch {
     double alpha = 1;
     bool transparent = false;
     double distance = 0;
+    double screenSize = 0;  // pixels its bounds span, about: what a moving frame keeps first
 };
 
 class MainPass : public QOpenGLExtraFunctions {
@@ -49,6 +50,11 @@ public:
     // without a budget); true once all are listed, in the order they are drawn.
     bool listSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats,
                   const SliceClock& clock);
+    // A frame while moving draws the largest calls on screen that its time allows, the same ones
+    // from one frame to the next; the rest (the smallest) are left out. Overlays always stay.
+    // Returns how many were left out. After the frame, `adapt` learns from how long it took.
+    std::size_t keepLargest(const FrameRequest& request);
+    void adapt(const FrameRequest& request, double seconds);
     // Draws more of the listed calls until `clock` runs out (at least one); true once all are drawn.
     bool drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,
                   int shadowIndex, SliceClock& clock, FrameStats& stats);
@@ -100,6 +106,10 @@ private:
     // replaces meanwhile.
     std::vector<std::shared_ptr<const scene::Material>> heldMaterials_;
     std::vector<scene::Mat4> transforms_, modelViews_;
+    // Calls a moving frame draws at most, learnt from the last ones; those it drew.
+    double movingBudget_ = 8192;
+    std::size_t movingDrawn_ = 0;
+    std::vector<std::pair<double, std::size_t>> bySize_;
 };
 
 }  // namespace render

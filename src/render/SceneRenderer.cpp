@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QtDebug>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -114,6 +115,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         stats_ = {};
         return;
     }
+    const auto began = std::chrono::steady_clock::now();
     using Stage = Impl::Slicing::Stage;
     Impl::Slicing& slicing = g.slicing;
     FramePlan& plan = g.plan;
@@ -205,15 +207,23 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             g.main->begin(plan, request, stats_);
             slicing.begun = true;
         }
-        if (g.main->listSome(plan, request, *g.cache, stats_, clock))
+        if (g.main->listSome(plan, request, *g.cache, stats_, clock)) {
             slicing.stage = Stage::Main;
+            if (mayCutShort)
+                stats_.cutShort = g.main->keepLargest(request) > 0;
+        }
     }
     if (slicing.stage == Stage::Main) {
-        const bool whole = g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex,
-                                            mayCutShort ? moveClock : clock, stats_);
-        stats_.cutShort = !whole && mayCutShort;
-        if (whole || mayCutShort)
+        // A moving frame draws what it kept whole: what it leaves out is chosen by size, not by
+        // where the time ran out.
+        SliceClock whole(0);
+        if (g.main->drawSome(plan, request, *g.cache, *g.shadow, slicing.shadowIndex, mayCutShort ? whole : clock,
+                             stats_))
             slicing.stage = Stage::Done;
+        if (mayCutShort && slicing.stage == Stage::Done) {
+            g.main->glFinish();
+            g.main->adapt(request, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        }
     }
 
     slicing.active = slicing.stage != Stage::Done;

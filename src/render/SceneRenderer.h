@@ -51,8 +51,9 @@ struct FrameRequest {
     // call that finishes it (FrameStats::finished). A call whose request differs in anything
     // (camera, size, quality, sceneVersion) starts the frame again.
     double sliceSeconds = 0;
-    // A frame while `moving` that is not drawn in slices draws what fits in about this many
-    // seconds and leaves the rest of the scene out (FrameStats::cutShort).
+    // A frame while `moving` that is not drawn in slices draws, at a renderScale of
+    // kLeastMovingScale, the draw calls that fit in about this many seconds (as the last such
+    // frames took), the largest on screen, and leaves the rest out (FrameStats::cutShort).
     // With sliceSeconds, a frame while `moving` is drawn in slices too: one after a change to the
     // scene that the next call will not replace at once, as a camera move's would be.
     bool sliceWhileMoving = false;
@@ -62,6 +63,9 @@ struct FrameRequest {
     // move over a hundred thousand items plans nothing); 0 walks and plans every frame anew.
     std::size_t sceneVersion = 0;
 };
+
+// The least renderScale of a frame while moving: below it, it leaves out what is smallest on screen.
+constexpr double kLeastMovingScale = 0.5;
 
 // Everything of a request that a frame drawn in slices must keep to go on: requests of one key
 // draw the same frame.

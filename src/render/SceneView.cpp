@@ -45,7 +45,7 @@ constexpr double kMovingFrameSeconds = 0.030;  // what a frame while moving may 
 // A frame at rest that takes longer is drawn in slices of this, one per paint, so that the window
 // keeps answering; the view shows the last finished frame until it is done.
 constexpr double kSliceSeconds = 0.030;
-constexpr double kMinRenderScale = 0.5;
+constexpr double kMinRenderScale = kLeastMovingScale;
 
 CameraPose worldPose(const scene::Node& node)
 {

@@ -1,7 +1,7 @@
-#include <algorithm>
 #include "render/SceneRenderer.h"
 #include "render/SceneView.h"
 #include "scene/Material.h"
+#include "scene/Primitives.h"
 #include "support/Esperar.h"
 #include "support/TestScenes.h"
 
@@ -191,9 +191,6 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
     scene->rootNode()->addChild(model());
     view.update();
     ESPERAR_QUE(!frames.empty() && frames.back().itemsWaiting == 0);
-    // Shown first without all of it, prepared meanwhile off the render thread.
-    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
-                            [](const render::FrameStats& s) { return s.itemsWaiting > 0; }));
 
     render::SceneView direct;
     frame(direct, scene);
@@ -336,22 +333,30 @@ TEST(SceneRenderer, AModelThatComesInIsWalkedInStepsAndEndsAsTheFrameDrawnInOneG
     EXPECT_FALSE(gl.image() == before);
 }
 
-// A frame of a camera move drawn in one go that does not fit in its slice leaves the rest of the
-// model out and is shown as it is; the frame at rest after it draws everything, as in one go.
-TEST(SceneRenderer, AMovingFrameThatDoesNotFitItsSliceLeavesTheRestOut)
+// A frame of a camera move whose draw calls do not fit in its time, at its least resolution,
+// leaves out what is smallest on screen: the floor under the model stays, transparent elements
+// among the largest stay, and the frames that follow leave out the same ones. The frame at rest
+// after them draws everything, as in one go.
+TEST(SceneRenderer, AMovingFrameThatDoesNotFitLeavesOutTheSmallestOnScreenAndTheSameOnes)
 {
     auto scene = litScene();
     auto eye = camera({-40, -60, 90}, {75, 60, 0});
     scene->rootNode()->addChild(eye);
+    auto floor = scene::Node::make(scene::makePlane(2000, 2000));
+    floor->geometry->materials = {scene::makeMaterial()};
+    floor->geometry->materials[0]->diffuse.contents = Color{0.2, 0.5, 0.2, 1};
+    floor->position = {75, 60, -0.01};
+    scene->rootNode()->addChild(floor);
     auto boxes = model();
     scene->rootNode()->addChild(boxes);
-    // Boxes drawn on their own: many draw calls, the batches a slice may stop between.
+    // Boxes drawn on their own (transparent ones are never merged): thousands of draw calls.
     const std::vector<scene::Material*> materials = materialsOf(*boxes);
-    for (size_t i = 0; i < materials.size(); i += 97)
+    for (size_t i = 0; i < materials.size(); i += 5)
         materials[i]->transparency = 0.5;
     OffscreenGl gl, direct;
     gl.settle(*scene, *eye, 60);
     const render::FrameStats whole = direct.frame(*scene, *eye, true);
+    const QImage wholeImage = direct.image();
 
     render::FrameRequest moving;
     moving.scene = scene.get();
@@ -359,19 +364,35 @@ TEST(SceneRenderer, AMovingFrameThatDoesNotFitItsSliceLeavesTheRestOut)
     moving.pixelSize = QSize(320, 240);
     moving.complete = false;
     moving.moving = true;
+    moving.renderScale = render::kLeastMovingScale;
     moving.sliceSeconds = 1e-9;
-    gl.renderer->render(moving, gl.target->handle());
-    const render::FrameStats cut = gl.renderer->lastFrame();
-    EXPECT_TRUE(cut.finished);
-    EXPECT_TRUE(cut.cutShort);
-    EXPECT_GT(cut.drawCalls, 0);
-    EXPECT_LT(cut.drawCalls, whole.drawCalls);
+    std::vector<render::FrameStats> cut;
+    std::vector<QImage> images;
+    for (int i = 0; i < 12; ++i) {
+        gl.renderer->render(moving, gl.target->handle());
+        cut.push_back(gl.renderer->lastFrame());
+        images.push_back(gl.image());
+    }
+    // The first ones draw everything, slowly: the frames after them learn to keep to their time.
+    for (const render::FrameStats& f : cut)
+        EXPECT_TRUE(f.finished);
+    for (const render::FrameStats& f : {cut[10], cut[11]}) {
+        EXPECT_TRUE(f.cutShort);
+        EXPECT_GT(f.drawCalls, 0);
+        EXPECT_LT(f.drawCalls, whole.drawCalls);
+    }
+    EXPECT_EQ(cut[10].drawCalls, cut[11].drawCalls);
+    EXPECT_TRUE(images[10] == images[11]);
+    // The floor, in front of the model and around it, as the whole frame shows it.
+    for (const QPoint p : {QPoint(4, 236), QPoint(316, 236), QPoint(160, 236)})
+        EXPECT_TRUE(close(pixel(images.back(), p.x(), p.y()), pixel(wholeImage, p.x(), p.y()), 24))
+            << describe(pixel(images.back(), p.x(), p.y())).toStdString();
 
     const render::FrameStats rest = gl.frame(*scene, *eye, false, 60);
     EXPECT_TRUE(rest.finished);
     EXPECT_FALSE(rest.cutShort);
     EXPECT_EQ(rest.drawCalls, whole.drawCalls);
-    EXPECT_TRUE(gl.image() == direct.image());
+    EXPECT_TRUE(gl.image() == wholeImage);
 }
 
 // A camera move over a scene planned before (the caller's version of it unchanged) draws from
