@@ -1,5 +1,6 @@
 #include "comments/CodificacionMarkup.h"
 
+#include "platform/DocumentNumber.h"
 #include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 
@@ -7,6 +8,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 namespace quelva {
 
@@ -57,12 +59,19 @@ const json& campo(const json& j, const char* clave, const QString& donde)
     fallar(documentPath(donde, clave), QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
 }
 
-double numero(const json& j, const char* clave, const QString& donde)
+double numero(const json& j, const char* clave, const QString& donde,
+              double minimo = -std::numeric_limits<double>::max(), double maximo = std::numeric_limits<double>::max())
 {
-    const json& v = campo(j, clave, donde);
-    if (!v.is_number())
-        tipoErroneo(clave, donde, "un número");
-    return v.get<double>();
+    auto leido = platform::documentReal(campo(j, clave, donde), minimo, maximo);
+    if (const QString* motivo = std::get_if<QString>(&leido))
+        fallar(documentPath(donde, clave), *motivo);
+    return std::get<double>(leido);
+}
+
+// A colour component, red, green or blue, from 0 to 1.
+double componente(const json& j, const char* clave, const QString& donde)
+{
+    return numero(j, clave, donde, 0, 1);
 }
 
 QString texto(const json& j, const char* clave, const QString& donde)
@@ -108,9 +117,9 @@ TrazadoMarkup trazado(const json& j, const QString& donde)
     t.puntos.reserve(puntos.size());
     for (std::size_t i = 0; i < puntos.size(); ++i)
         t.puntos.push_back(punto(puntos[i], documentPath(documentPath(donde, "puntos"), i)));
-    t.r = numero(j, "r", donde);
-    t.g = numero(j, "g", donde);
-    t.b = numero(j, "b", donde);
+    t.r = componente(j, "r", donde);
+    t.g = componente(j, "g", donde);
+    t.b = componente(j, "b", donde);
     t.grosor = numero(j, "grosor", donde);
     return t;
 }
@@ -123,9 +132,9 @@ TextoMarkup textoMarkup(const json& j, const QString& donde)
     t.texto = texto(j, "texto", donde);
     t.x = numero(j, "x", donde);
     t.y = numero(j, "y", donde);
-    t.r = numero(j, "r", donde);
-    t.g = numero(j, "g", donde);
-    t.b = numero(j, "b", donde);
+    t.r = componente(j, "r", donde);
+    t.g = componente(j, "g", donde);
+    t.b = componente(j, "b", donde);
     t.tamano = numero(j, "tamano", donde);
     return t;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // A strict JSON reader for large documents. It gives the SAX events of the JSON library, with the
-// same values, and refuses what that library refuses; it is faster, as a text is taken a run of
+// same values, and refuses what that library refuses, save numbers too large for their kind (see
+// number_too_large below); it is faster, as a text is taken a run of
 // plain bytes at a time instead of a byte per call, and most of a project file is text (pictures
 // in Base64, element names). Unlike the library it refuses a NUL byte outside a text: the library
 // takes it for the end of the input and would hide whatever damage follows. Where it refuses, it
@@ -32,15 +33,16 @@ inline locale_t localeC()
 }  // namespace detalle_json
 
 // `Sax` has the JSON library's SAX members (null, boolean, number_integer, number_unsigned,
-// number_float, string, start_object, key, end_object, start_array, end_array); any of them
-// returning false stops the reading.
+// number_float, string, start_object, key, end_object, start_array, end_array), and one more,
+// number_too_large(text), for a number that fits neither a 64-bit integer nor a double, which the
+// library would read as a double or refuse: only whoever knows the field can tell whether it is
+// out of range or of no interest. Any of them returning false stops the reading.
 // Why a reading stopped.
 enum class FalloJson {
     ninguno,
-    sintaxis,            // at byte()
-    numeroFueraDeRango,  // a number too large for a double, ending at byte()
-    byteNulo,            // a NUL byte at byte() after a whole document
-    detenido,            // the Sax returned false
+    sintaxis,  // at byte()
+    byteNulo,  // a NUL byte at byte() after a whole document
+    detenido,  // the Sax returned false
 };
 
 template <class Sax>
@@ -63,7 +65,9 @@ public:
     {
         if (!saltarMarcaDeOrden())
             return mal(false);
-        std::vector<char> abiertos;  // '{' or '[' of each open container
+        // Whether each open container is an object: a bit each, as a skipped value may nest as deep
+        // as the file is long.
+        std::vector<bool> objetos;
         for (;;) {
             // A value is due here.
             saltarBlancos();
@@ -79,7 +83,7 @@ public:
                     if (!sax_.end_object())
                         return detenido();
                 } else {
-                    abiertos.push_back('{');
+                    objetos.push_back(true);
                     if (!clave())
                         return false;
                     completo = false;
@@ -95,7 +99,7 @@ public:
                     if (!sax_.end_array())
                         return detenido();
                 } else {
-                    abiertos.push_back('[');
+                    objetos.push_back(false);
                     completo = false;
                 }
                 break;
@@ -132,7 +136,7 @@ public:
             // After a value: the containers it closes, then a comma or the end.
             for (;;) {
                 saltarBlancos();
-                if (abiertos.empty()) {
+                if (objetos.empty()) {
                     if (actual() == kFin)
                         return true;
                     if (actual() == 0) {
@@ -145,18 +149,18 @@ public:
                 const int c = actual();
                 if (c == ',') {
                     avanzar();
-                    if (abiertos.back() == '{') {
+                    if (objetos.back()) {
                         saltarBlancos();
                         if (!clave())
                             return false;
                     }
                     break;
                 }
-                const bool objeto = abiertos.back() == '{';
+                const bool objeto = objetos.back();
                 if (c != (objeto ? '}' : ']'))
                     return tokenInesperado();
                 avanzar();
-                abiertos.pop_back();
+                objetos.pop_back();
                 if (!(objeto ? sax_.end_object() : sax_.end_array()))
                     return detenido();
             }
@@ -415,8 +419,9 @@ private:
     }
 
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, typed as the library types it: an integer
-    // that fits is unsigned (or signed when negative), anything else a finite double. Only
-    // scanned, not handed on, when it is not a value.
+    // that fits is unsigned (or signed when negative), a fraction a finite double; an integer
+    // past 64 bits or a number past the largest double goes on as its text. Only scanned, not
+    // handed on, when it is not a value.
     bool numero(bool valor)
     {
         numero_.clear();
@@ -464,15 +469,14 @@ private:
             if (r.ec == std::errc() && r.ptr == fin)
                 return sax_.number_integer(v) || detenido();
         }
-        // Too big for an integer, or a fraction: as the library, from strtod (which rounds what
-        // underflows and gives infinity for what overflows, refused).
+        if (entero)
+            return sax_.number_too_large(numero_) || detenido();
+        // A fraction: as the library, from strtod (which rounds what underflows and gives
+        // infinity for what overflows).
         char* finLeido = nullptr;
         const double v = strtod_l(inicio, &finLeido, detalle_json::localeC());
-        if (finLeido != fin || !std::isfinite(v)) {
-            fallo_ = FalloJson::numeroFueraDeRango;
-            byte_ = consumidos();
-            return false;
-        }
+        if (finLeido != fin || !std::isfinite(v))
+            return sax_.number_too_large(numero_) || detenido();
         return sax_.number_float(v, numero_) || detenido();
     }
 

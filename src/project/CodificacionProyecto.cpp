@@ -2,6 +2,7 @@
 
 #include "comments/CodificacionMarkup.h"
 #include "federation/Transformacion.h"
+#include "platform/DocumentNumber.h"
 #include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 #include "project/JsonEnFlujo.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -253,15 +255,19 @@ QString texto(const json& o, const char* clave, const QString& donde)
     return q(v.get_ref<const std::string&>());
 }
 
-double numero(const json& o, const char* clave, const QString& donde)
+double numero(const json& o, const char* clave, const QString& donde,
+              double minimo = -std::numeric_limits<double>::max(), double maximo = std::numeric_limits<double>::max())
 {
-    const json& v = requerido(o, clave, donde);
-    if (!v.is_number())
-        tipo(donde, clave, "un número");
-    const double d = v.get<double>();
-    if (!std::isfinite(d))
-        tipo(donde, clave, "un número finito");
-    return d;
+    auto leido = platform::documentReal(requerido(o, clave, donde), minimo, maximo);
+    if (const QString* motivo = std::get_if<QString>(&leido))
+        fallar(documentPath(donde, clave), *motivo);
+    return std::get<double>(leido);
+}
+
+// A colour component, red, green or blue, from 0 to 1.
+double componente(const json& o, const char* clave, const QString& donde)
+{
+    return numero(o, clave, donde, 0, 1);
 }
 
 bool logico(const json& o, const char* clave, const QString& donde)
@@ -333,9 +339,9 @@ EspecialidadGuardada especialidadDesdeJson(const json& j, const QString& donde)
     e.key = texto(o, "key", donde);
     e.nombre = texto(o, "nombre", donde);
     e.icono = texto(o, "icono", donde);
-    e.colorR = numero(o, "colorR", donde);
-    e.colorG = numero(o, "colorG", donde);
-    e.colorB = numero(o, "colorB", donde);
+    e.colorR = componente(o, "colorR", donde);
+    e.colorG = componente(o, "colorG", donde);
+    e.colorB = componente(o, "colorB", donde);
     e.isVisible = logico(o, "isVisible", donde);
     const json& modelos = lista(o, "modelos", donde);
     for (std::size_t i = 0; i < modelos.size(); ++i)
@@ -423,11 +429,11 @@ ProyectoQUELVA proyectoDesdeJson(const json& j, ListasLeidas& leidas)
     const QString raiz;
     const json& o = objeto(j, raiz);
     ProyectoQUELVA p;
-    const json& version = requerido(o, "version", raiz);
-    if (!version.is_number_integer())
-        tipo(raiz, "version", "un número entero");
-    p.version = version.is_number_unsigned() ? std::int64_t(std::min<std::uint64_t>(version.get<std::uint64_t>(), std::uint64_t(INT64_MAX)))
-                                             : version.get<std::int64_t>();
+    auto version = platform::documentInteger(requerido(o, "version", raiz), std::numeric_limits<std::int64_t>::min(),
+                                             std::numeric_limits<std::int64_t>::max());
+    if (const QString* motivo = std::get_if<QString>(&version))
+        fallar(QStringLiteral("version"), *motivo);
+    p.version = std::get<std::int64_t>(version);
     const json& orden = lista(o, "ordenEspecialidades", raiz);
     for (std::size_t i = 0; i < orden.size(); ++i) {
         if (!orden[i].is_string())
@@ -738,7 +744,6 @@ QString motivoJson(const LectorJsonEnFlujo& lector)
     };
     switch (lector.fallo()) {
     case FalloJson::sintaxis: return noValido("");
-    case FalloJson::numeroFueraDeRango: return noValido(": un número no cabe en un valor real");
     case FalloJson::byteNulo: return noValido(": hay un byte nulo");
     case FalloJson::ninguno:
     case FalloJson::detenido: break;

@@ -1,5 +1,6 @@
 #include "project/JsonEnFlujo.h"
 
+#include "platform/DocumentNumber.h"
 #include "project/AnalizadorJson.h"
 
 #include <memory>
@@ -195,14 +196,15 @@ bool LectorJsonEnFlujo::cerrar()
 
 bool LectorJsonEnFlujo::abrir(json&& vacio)
 {
-    if (int(pila_.size()) + saltados_ >= profundidadMaxima_) {
-        demasiadoHondo_ = true;
-        return false;
-    }
+    // What is skipped is never built: its depth costs nothing.
     if (saltando()) {
         saltar_ = false;
         ++saltados_;
         return true;
+    }
+    if (int(pila_.size()) >= profundidadMaxima_) {
+        demasiadoHondo_ = true;
+        return false;
     }
     const bool lista = vacio.is_array();
     const EsquemaJson* forma = pila_.empty()               ? esquemaRaiz_
@@ -227,6 +229,11 @@ bool LectorJsonEnFlujo::number_integer(json::number_integer_t v) { return escala
 bool LectorJsonEnFlujo::number_unsigned(json::number_unsigned_t v) { return escalar(json(v)); }
 
 bool LectorJsonEnFlujo::number_float(json::number_float_t v, const std::string&) { return escalar(json(v)); }
+
+bool LectorJsonEnFlujo::number_too_large(const std::string& texto)
+{
+    return saltando() ? escalar(json()) : escalar(platform::largeDocumentNumber(texto));
+}
 
 bool LectorJsonEnFlujo::string(std::string& v)
 {

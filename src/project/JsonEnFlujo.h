@@ -70,8 +70,10 @@ struct EsquemaJson {
 // as an element of a list whose own ancestors are all objects is offered to `tomar` with the keys
 // that lead to that list; when it returns true the value leaves the tree. `alAbrirLista` hears of
 // each such list as it opens (a key met twice opens its list again: the later one is the
-// document's). With an `esquema`, members it does not name are skipped unbuilt. Stops (false) on
-// a parse error, on a document nested deeper than `profundidadMaxima`, or when `tomar` throws.
+// document's). With an `esquema`, members it does not name are skipped unbuilt, whatever they
+// hold and however deep. A number too large for its kind is kept as its digits
+// (platform::largeDocumentNumber) for the decoder to tell. Stops (false) on a parse error, on
+// what it builds nested deeper than `profundidadMaxima`, or when `tomar` throws.
 class LectorJsonEnFlujo {
 public:
     using Tomar = std::function<bool(const std::vector<std::string>& claves, nlohmann::json& valor)>;
@@ -95,6 +97,7 @@ public:
     bool number_integer(nlohmann::json::number_integer_t v);
     bool number_unsigned(nlohmann::json::number_unsigned_t v);
     bool number_float(nlohmann::json::number_float_t v, const std::string&);
+    bool number_too_large(const std::string& texto);
     bool string(std::string& v);
     bool start_object(std::size_t);
     bool key(std::string& v);

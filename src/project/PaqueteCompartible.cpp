@@ -132,8 +132,10 @@ std::variant<PaqueteExportado, ErrorPaquete> exportarPaquete(const QString& dest
     zip.addDirectory(kModelos);
     for (const CopiaModelo& c : asignadas.copias)
         zip.addFileFromPath(c.entrada, c.origen);
+    // The writer's reason names what failed (compressing a model, saving the archive): the window
+    // puts the export's own words before it.
     if (const auto error = zip.finish(destino))
-        return ErrorPaquete{ErrorPaquete::comprimir, QStringLiteral("Error al comprimir el paquete: ") + *error};
+        return ErrorPaquete{ErrorPaquete::comprimir, *error};
     return PaqueteExportado{asignadas.omitidos};
 }
 
@@ -161,8 +163,9 @@ std::variant<PaqueteAbierto, ErrorPaquete> importarPaquete(const QString& paquet
     const QString carpeta = QDir(carpetaDestino)
                                 .filePath(nombre.left(100) + QLatin1Char('-')
                                           + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    // Told after the window's "Error al abrir el paquete: ", once.
     if (const auto error = platform::extractZipSafely(paquete, carpeta))
-        return ErrorPaquete{ErrorPaquete::abrir, QStringLiteral("Error al abrir el paquete: ") + *error};
+        return ErrorPaquete{ErrorPaquete::abrir, *error};
 
     auto fallo = [&](ErrorPaquete error) -> std::variant<PaqueteAbierto, ErrorPaquete> {
         QDir(carpeta).removeRecursively();

@@ -19,8 +19,10 @@
 namespace quelva {
 
 // Failures of the package code that are its own carry the domain "QUELVA" and a code from 1
-// to 3; code 0 is a failure of something else (a missing source, the decoder), whose reason
-// is shown as it is.
+// to 3 (writing the archive, unpacking it, no project in it); code 0 is a failure of something
+// else (a missing source, the decoder). Every description says what failed in the user's words
+// and is shown after the window's own "Error al exportar el paquete: " or "Error al abrir el
+// paquete: ", so it never begins with either.
 struct ErrorPaquete {
     static constexpr const char* dominio = "QUELVA";
     enum Codigo { otro = 0, comprimir = 1, abrir = 2, sinProyecto = 3 };

@@ -1,5 +1,6 @@
 #include "sections/JsonSeccion.h"
 
+#include "platform/DocumentNumber.h"
 #include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 
@@ -56,10 +57,12 @@ struct Rechazo {
     rechazar(donde, QStringLiteral("se esperaba %1.").arg(QString::fromUtf8(esperado)));
 }
 
-[[noreturn]] void fueraDeRango(const QString& donde, const json& valor, const QString& desde, const QString& hasta)
+template <class T>
+T leido(std::variant<T, QString> r, const QString& donde)
 {
-    rechazar(donde, QStringLiteral("el valor %1 está fuera de rango (de %2 a %3).")
-                        .arg(QString::fromStdString(valor.dump()), desde, hasta));
+    if (const QString* motivo = std::get_if<QString>(&r))
+        rechazar(donde, *motivo);
+    return std::get<T>(r);
 }
 
 // An object holding every key: a missing (or null) one is told before any value is checked.
@@ -74,13 +77,8 @@ void exigirClaves(const json& j, const QString& donde, std::initializer_list<con
 
 float leerFloat(const json& j, const QString& donde)
 {
-    if (!j.is_number())
-        tipo(donde, "un número");
-    const double d = j.get<double>();
     constexpr double maximo = std::numeric_limits<float>::max();
-    if (!std::isfinite(d) || std::abs(d) > maximo)
-        fueraDeRango(donde, j, QString::number(-maximo), QString::number(maximo));
-    return float(d);
+    return float(leido(platform::documentReal(j, -maximo, maximo), donde));
 }
 
 Punto2D leerPunto(const json& j, const QString& donde)
@@ -154,19 +152,10 @@ ResultadoDecodificacion<SeccionGuardada> seccionGuardadaDesdeJson(const json& j,
         SeccionGuardada s;
         s.id = leerUuid(j["id"], documentPath(donde, "id"));
         s.nombre = leerTexto(j["nombre"], documentPath(donde, "nombre"));
-        const json& eje = j["eje"];
-        if (!eje.is_number_integer())
-            tipo(documentPath(donde, "eje"), "un número entero");
-        constexpr auto minimo = std::numeric_limits<int>::min();
-        constexpr auto maximo = std::numeric_limits<int>::max();
-        if (eje.is_number_unsigned() ? eje.get<std::uint64_t>() > std::uint64_t(maximo)
-                                     : eje.get<std::int64_t>() < minimo || eje.get<std::int64_t>() > maximo)
-            fueraDeRango(documentPath(donde, "eje"), eje, QString::number(minimo), QString::number(maximo));
-        s.eje = int(eje.get<std::int64_t>());
-        const json& posicion = j["posicion"];
-        if (!posicion.is_number() || !std::isfinite(posicion.get<double>()))
-            tipo(documentPath(donde, "posicion"), "un número finito");
-        s.posicion = posicion.get<double>();
+        s.eje = int(leido(platform::documentInteger(j["eje"], std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()),
+                          documentPath(donde, "eje")));
+        s.posicion = leido(platform::documentReal(j["posicion"]), documentPath(donde, "posicion"));
         return s;
     });
 }

@@ -1,5 +1,6 @@
 #include "timeline/CodificacionTimeLiner.h"
 
+#include "platform/DocumentNumber.h"
 #include "platform/DocumentPath.h"
 #include "platform/DocumentText.h"
 
@@ -57,24 +58,19 @@ QString texto(const json& v, const QString& donde)
 
 double numero(const json& v, const QString& donde)
 {
-    if (!v.is_number())
-        tipoIncorrecto(donde, "un número");
-    return v.get<double>();
+    auto leido = platform::documentReal(v);
+    if (const QString* motivo = std::get_if<QString>(&leido))
+        fallar(donde, *motivo);
+    return std::get<double>(leido);
 }
 
 int entero(const json& v, const QString& donde)
 {
     // A number written with a fraction (2.0 too) is not a whole number in the document.
-    if (!v.is_number_integer())
-        tipoIncorrecto(donde, "un número entero");
-    if (v.is_number_unsigned() ? v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
-                               : v.get<std::int64_t>() >= std::numeric_limits<int>::min()
-                                     && v.get<std::int64_t>() <= std::numeric_limits<int>::max())
-        return int(v.get<std::int64_t>());
-    fallar(donde, QStringLiteral("el valor %1 está fuera de rango (de %2 a %3).")
-                      .arg(q(v.dump()))
-                      .arg(std::numeric_limits<int>::min())
-                      .arg(std::numeric_limits<int>::max()));
+    auto leido = platform::documentInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (const QString* motivo = std::get_if<QString>(&leido))
+        fallar(donde, *motivo);
+    return int(std::get<std::int64_t>(leido));
 }
 
 QDateTime fecha(const json& v, const QString& donde)

@@ -246,9 +246,6 @@ TEST(CodificacionProyecto, DamagedBytesAreRefusedInSpanishAtTheirByte)
     const QByteArray valido = fixture();
     QByteArray conNulo = valido;
     conNulo.append('\0').append(R"({"trailing": garbage})");
-    QByteArray desbordado = valido;
-    desbordado.replace("\"colorR\": 0.85", "\"colorR\": 1e400");
-    const qsizetype finNumero = desbordado.indexOf("1e400") + 5;
     QByteArray nuloDentro = valido;
     nuloDentro[100] = '\0';
 
@@ -257,9 +254,6 @@ TEST(CodificacionProyecto, DamagedBytesAreRefusedInSpanishAtTheirByte)
          QStringLiteral("El archivo no es un documento JSON válido (byte %1): hay un byte nulo.").arg(valido.size() + 1)},
         {"nulo dentro del documento", nuloDentro,
          QStringLiteral("El archivo no es un documento JSON válido (byte 101).")},
-        {"número desbordado", desbordado,
-         QStringLiteral("El archivo no es un documento JSON válido (byte %1): un número no cabe en un valor real.")
-             .arg(finNumero)},
     };
     for (const auto& [nombre, bytes, motivo] : casos) {
         esperarRechazo(bytes, motivo, nombre);
@@ -371,6 +365,151 @@ TEST(CodificacionProyecto, RefusalsNameTheListThePositionAndTheKey)
     }
 }
 
+// The document with the value at `ruta` written as the bytes `crudo`, which a tree cannot hold
+// (1e400, a whole number past 64 bits): written as a marker first, then put in place of it.
+QByteArray conValorCrudo(json j, const std::function<json&(json&)>& ruta, const std::string& crudo)
+{
+    ruta(j) = "@crudo@";
+    QByteArray bytes = QByteArray::fromStdString(j.dump(2));
+    EXPECT_EQ(bytes.count("\"@crudo@\""), 1);
+    return bytes.replace("\"@crudo@\"", QByteArray::fromStdString(crudo));
+}
+
+// A number beyond what its field holds, whether no number type holds it (1e400, 2^64) or the
+// field does not (a colour component past 1, a whole number past int), is told as out of range
+// at its list, position and key, in the digits written; a fraction in a whole field stays a
+// wrong kind. Lists hold two records, so a position shows.
+TEST(CodificacionProyecto, NumbersBeyondTheirFieldAreToldOutOfRangeAtTheirPlace)
+{
+    json base = json::parse(fixture().toStdString());
+    base["especialidades"].push_back(base["especialidades"][0]);
+    base["especialidades"][1]["key"] = "EST";
+    base["ordenEspecialidades"].push_back("EST");
+    base["comentarios"].push_back(base["comentarios"][0]);
+    base["historialAnalisis"][0]["interferencias"].push_back(base["historialAnalisis"][0]["interferencias"][0]);
+    base["timeLiner"]["paquetes"].push_back(base["timeLiner"]["paquetes"][0]);
+    base["secciones"].push_back(base["secciones"][0]);
+    const QString reales = QStringLiteral("(de %1 a %2)").arg(QString::number(-std::numeric_limits<double>::max()),
+                                                               QString::number(std::numeric_limits<double>::max()));
+    const QString floats = QStringLiteral("(de %1 a %2)").arg(QString::number(-double(std::numeric_limits<float>::max())),
+                                                               QString::number(double(std::numeric_limits<float>::max())));
+    const QString enteros64 = QStringLiteral("(de -9223372036854775808 a 9223372036854775807).");
+    const QString enteros = QStringLiteral("(de -2147483648 a 2147483647).");
+    using Ruta = std::function<json&(json&)>;
+    const std::tuple<const char*, Ruta, std::string, QString> casos[] = {
+        // Disciplines: colour components are 0 to 1.
+        {"colorR desbordado", [](json& j) -> json& { return j["especialidades"][1]["colorR"]; }, "1e400",
+         "especialidades[1].colorR: el valor 1e400 está fuera de rango (de 0 a 1)."},
+        {"colorG mayor que 1", [](json& j) -> json& { return j["especialidades"][1]["colorG"]; }, "7.5",
+         "especialidades[1].colorG: el valor 7.5 está fuera de rango (de 0 a 1)."},
+        {"colorB negativo", [](json& j) -> json& { return j["especialidades"][0]["colorB"]; }, "-0.25",
+         "especialidades[0].colorB: el valor -0.25 está fuera de rango (de 0 a 1)."},
+        {"colorR entero de 20 cifras", [](json& j) -> json& { return j["especialidades"][1]["colorR"]; },
+         "18446744073709551616", "especialidades[1].colorR: el valor 18446744073709551616 está fuera de rango (de 0 a 1)."},
+        {"transparencia desbordada",
+         [](json& j) -> json& { return j["especialidades"][1]["modelos"][1]["transparencia"]; }, "-1E+400",
+         "especialidades[1].modelos[1].transparencia: el valor -1E+400 está fuera de rango " + reales + "."},
+        {"giroZ desbordado",
+         [](json& j) -> json& { return j["especialidades"][0]["modelos"][0]["transformacion"]["giroZ"]; }, "2e308",
+         "especialidades[0].modelos[0].transformacion.giroZ: el valor 2e308 está fuera de rango " + reales + "."},
+        // The top level: a version is any 64-bit whole number.
+        {"version de 2^64", [](json& j) -> json& { return j["version"]; }, "18446744073709551616",
+         "version: el valor 18446744073709551616 está fuera de rango " + enteros64},
+        {"version de 2^63", [](json& j) -> json& { return j["version"]; }, "9223372036854775808",
+         "version: el valor 9223372036854775808 está fuera de rango " + enteros64},
+        {"version negativa de 30 cifras", [](json& j) -> json& { return j["version"]; },
+         "-123456789012345678901234567890",
+         "version: el valor -123456789012345678901234567890 está fuera de rango " + enteros64},
+        {"version desbordada con exponente", [](json& j) -> json& { return j["version"]; }, "1e400",
+         "version: se esperaba un número entero."},
+        // Records of the lists decoded on the way, and of the rest of the tree.
+        {"radio desbordado",
+         [](json& j) -> json& { return j["historialAnalisis"][0]["interferencias"][1]["radio"]; }, "1e400",
+         "historialAnalisis[0].interferencias[1].radio: el valor 1e400 está fuera de rango " + reales + "."},
+        {"hh desbordado", [](json& j) -> json& { return j["timeLiner"]["paquetes"][1]["hh"]; }, "1e400",
+         "timeLiner.paquetes[1].hh: el valor 1e400 está fuera de rango " + reales + "."},
+        {"colorIdx de 2^64", [](json& j) -> json& { return j["timeLiner"]["paquetes"][1]["colorIdx"]; },
+         "18446744073709551616", "timeLiner.paquetes[1].colorIdx: el valor 18446744073709551616 está fuera de rango " + enteros},
+        {"eje de 2^64", [](json& j) -> json& { return j["secciones"][1]["eje"]; }, "18446744073709551616",
+         "secciones[1].eje: el valor 18446744073709551616 está fuera de rango " + enteros},
+        {"posicion desbordada", [](json& j) -> json& { return j["secciones"][1]["posicion"]; }, "1e400",
+         "secciones[1].posicion: el valor 1e400 está fuera de rango " + reales + "."},
+        {"p1 desbordado", [](json& j) -> json& { return j["cotasPorSeccion"]["Planta Z = 1.00 m"][0]["p1"][0]; },
+         "1e400", "cotasPorSeccion[«Planta Z = 1.00 m»][0].p1[0]: el valor 1e400 está fuera de rango " + floats + "."},
+        {"grosor desbordado", [](json& j) -> json& { return j["comentarios"][1]["trazados"][0]["grosor"]; }, "1e400",
+         "comentarios[1].trazados[0].grosor: el valor 1e400 está fuera de rango " + reales + "."},
+        {"rojo de trazado mayor que 1", [](json& j) -> json& { return j["comentarios"][1]["trazados"][0]["r"]; }, "1.5",
+         "comentarios[1].trazados[0].r: el valor 1.5 está fuera de rango (de 0 a 1)."},
+        {"verde de texto negativo", [](json& j) -> json& { return j["comentarios"][1]["textos"][0]["g"]; }, "-1e400",
+         "comentarios[1].textos[0].g: el valor -1e400 está fuera de rango (de 0 a 1)."},
+        {"punto desbordado", [](json& j) -> json& { return j["comentarios"][0]["trazados"][0]["puntos"][0]["y"]; },
+         "1e400", "comentarios[0].trazados[0].puntos[0].y: el valor 1e400 está fuera de rango " + reales + "."},
+        // Too large a number is still a number: where a text is due, the kind is what is wrong.
+        {"nombre desbordado", [](json& j) -> json& { return j["especialidades"][1]["nombre"]; }, "1e400",
+         "especialidades[1].nombre: se esperaba un texto."},
+    };
+    for (const auto& [nombre, ruta, crudo, motivo] : casos)
+        esperarRechazo(conValorCrudo(base, ruta, crudo), motivo, nombre);
+
+    // A whole number past 64 bits where a real is due is that real.
+    const ProyectoQUELVA p = decodificar(conValorCrudo(
+        base, [](json& j) -> json& { return j["historialAnalisis"][0]["interferencias"][1]["radio"]; },
+        "18446744073709551616"));
+    EXPECT_EQ(p.historialAnalisis.at(0).interferencias.at(1).radio, 18446744073709551616.0);
+}
+
+// What a key the reader does not know holds is skipped unread, whatever it is: numbers no type
+// holds, nesting far past what a record may have, at the top level and inside records of every
+// list. The document reads as if the key were not there.
+TEST(CodificacionProyecto, UnknownKeysAreSkippedWhateverTheyHold)
+{
+    const json base = json::parse(fixture().toStdString());
+    const ProyectoQUELVA esperado = decodificar(fixture());
+    const std::string hondo = std::string(5000, '[') + "1e400" + std::string(5000, ']');
+    const std::string objetosHondos = [] {
+        std::string t;
+        for (int i = 0; i < 300; ++i)
+            t += R"({"a":)";
+        return t + "-1e999" + std::string(300, '}');
+    }();
+    using Ruta = std::function<json&(json&)>;
+    const std::pair<const char*, Ruta> lugares[] = {
+        {"proyecto", [](json& j) -> json& { return j["futuro"]; }},
+        {"especialidad", [](json& j) -> json& { return j["especialidades"][0]["futuro"]; }},
+        {"modelo", [](json& j) -> json& { return j["especialidades"][0]["modelos"][1]["futuro"]; }},
+        {"interferencia", [](json& j) -> json& { return j["historialAnalisis"][0]["interferencias"][0]["futuro"]; }},
+        {"paquete", [](json& j) -> json& { return j["timeLiner"]["paquetes"][0]["futuro"]; }},
+        {"cota", [](json& j) -> json& { return j["cotasPorSeccion"]["Planta Z = 1.00 m"][0]["futuro"]; }},
+        {"trazado", [](json& j) -> json& { return j["comentarios"][0]["trazados"][0]["futuro"]; }},
+    };
+    const std::pair<const char*, std::string> valores[] = {
+        {"número desbordado", "1e400"},
+        {"entero de 20 cifras", "18446744073709551616"},
+        {"lista con desbordados", "[1e400, -1e400, 123456789012345678901234567890, {\"x\": 2e308}]"},
+        {"listas anidadas 5000 veces", hondo},
+        {"objetos anidados 300 veces", objetosHondos},
+    };
+    for (const auto& [lugar, ruta] : lugares) {
+        for (const auto& [valor, crudo] : valores) {
+            const std::string caso = std::string(valor) + " en " + lugar;
+            const QByteArray bytes = conValorCrudo(base, ruta, crudo);
+            QBuffer dispositivo;
+            dispositivo.setData(bytes);
+            dispositivo.open(QIODevice::ReadOnly);
+            for (auto r : {decodificarProyectoQUELVA(bytes), leerProyectoQUELVA(dispositivo)}) {
+                ASSERT_TRUE(std::holds_alternative<ProyectoQUELVA>(r)) << caso << ": " << std::get<QString>(r).toStdString();
+                EXPECT_EQ(codificar(std::get<ProyectoQUELVA>(r)), codificar(esperado)) << caso;
+            }
+        }
+    }
+    // What is read is still held to the nesting limit.
+    json hondoConocido = base;
+    hondoConocido["ordenEspecialidades"] = "@crudo@";
+    QByteArray bytes = QByteArray::fromStdString(hondoConocido.dump());
+    bytes.replace("\"@crudo@\"", QByteArray::fromStdString(std::string(100, '[') + std::string(100, ']')));
+    esperarRechazo(bytes, QStringLiteral("El documento anida más de 64 niveles."), "lista conocida anidada 100 veces");
+}
+
 // A device that counts the bytes it hands out and the times it is sent back to the start.
 class LecturaContada : public QIODevice {
 public:
@@ -458,6 +597,13 @@ TEST(CodificacionProyecto, ReadersAcceptWhatOlderOrNewerWritersLeave)
         {"versión negativa", [](json& j) { j["version"] = -1; }},
         {"estado desconocido", [](json& j) { j["historialAnalisis"][0]["interferencias"][0]["estado"] = "Cerrado"; }},
         {"enteros en reales", [](json& j) { j["especialidades"][0]["colorR"] = 1; }},
+        {"colores en sus extremos",
+         [](json& j) {
+             j["especialidades"][0]["colorG"] = 0;
+             j["especialidades"][0]["colorB"] = 1.0;
+             j["comentarios"][0]["trazados"][0]["r"] = 0.0;
+         }},
+        {"versión extrema", [](json& j) { j["version"] = std::numeric_limits<std::int64_t>::min(); }},
         {"uuid en minúsculas", [](json& j) { j["historialAnalisis"][0]["id"] = "c0ffee00-0000-4000-8000-000000000001"; }},
         {"sin imagen", [](json& j) { j["comentarios"][0].erase("imagenJPEG"); }},
         {"paquete sin opcionales",

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -124,17 +125,23 @@ TEST(AbrirProyecto, ABadFileLeavesTheOpenProjectUntouched)
     v.gestor()->establecerURL(bueno);
     testsupport::entregarEventos();
 
-    const std::pair<const char*, QByteArray> malos[] = {
-        {"cortado.json", "{\"version\": 2, \"ordenEspecialidades\": ["},
-        {"fraccion.json", QByteArray::fromStdString(testsupport::readFixture("project/proyecto.json"))
-                              .replace("2025-02-14T18:05:09Z", "2025-02-14T18:05:09.5Z")},
+    const QByteArray fixture = QByteArray::fromStdString(testsupport::readFixture("project/proyecto.json"));
+    const std::tuple<const char*, QByteArray, QString> malos[] = {
+        {"cortado.json", "{\"version\": 2, \"ordenEspecialidades\": [",
+         "El archivo no es un documento JSON válido (byte 40)."},
+        {"fraccion.json", QByteArray(fixture).replace("2025-02-14T18:05:09Z", "2025-02-14T18:05:09.5Z"),
+         "historialAnalisis[0].fecha: «2025-02-14T18:05:09.5Z» no es una fecha como 2025-03-01T09:30:00Z."},
+        {"color.json", QByteArray(fixture).replace("\"colorG\": 0.85", "\"colorG\": 7.5"),
+         "especialidades[0].colorG: el valor 7.5 está fuera de rango (de 0 a 1)."},
+        {"desbordado.json", QByteArray(fixture).replace("\"colorB\": 0.85", "\"colorB\": 1e400"),
+         "especialidades[0].colorB: el valor 1e400 está fuera de rango (de 0 a 1)."},
     };
-    for (const auto& [nombre, bytes] : malos) {
+    for (const auto& [nombre, bytes, motivo] : malos) {
         escribir(dir.filePath(nombre), bytes);
         v.federacion.showError = false;
         v.cargarProyecto(dir.filePath(nombre));
         ESPERAR_QUE(v.federacion.showError);
-        EXPECT_TRUE(v.federacion.errorMessage->startsWith("Error al cargar el proyecto: ")) << nombre;
+        EXPECT_EQ(*v.federacion.errorMessage, "Error al cargar el proyecto: " + motivo) << nombre;
         EXPECT_EQ(v.markup.comentarios.size(), 3u);
         EXPECT_EQ(v.federacion.ordenEspecialidades, orden);
         EXPECT_EQ(v.gestor()->urlActual(), bueno);

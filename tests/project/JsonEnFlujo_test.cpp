@@ -1,5 +1,7 @@
 #include "project/JsonEnFlujo.h"
 
+#include "platform/DocumentNumber.h"
+
 #include "support/JsonParejo.h"
 
 #include <nlohmann/json.hpp>
@@ -54,9 +56,8 @@ TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
         "\xEF\xBB\xBF[1]", "\xEF\xBB[1]", "\xEF[1]", "[\xEF\xBB\xBF" "1]",
         // Numbers.
         "0", "-0", "7", "-7", "01", "-01", "00", "1.5", "-1.5e-3", "1e5", "1E+5", "1e-5", "0.0", "-0.0", "1.", ".5",
-        "+1", "-", "1e", "1e+", "1.e5", "0x10", "1.5.5", "18446744073709551615", "18446744073709551616",
-        "9223372036854775807", "-9223372036854775808", "-9223372036854775809", "1e308", "1e309", "-1e400",
-        "1e-400", "4.9e-324", "2.2250738585072014e-308", "0.1", "123456789012345678901234567890",
+        "+1", "-", "1e", "1e+", "1.e5", "0x10", "1.5.5", "18446744073709551615", "9223372036854775807",
+        "-9223372036854775808", "1e308", "1e-400", "4.9e-324", "2.2250738585072014e-308", "0.1",
         "[1.7976931348623157e308]", "[-0]", "[1,-2,3.25]",
         // Texts.
         R"("")", R"("abc")", R"("a\"b\\c\/d\be\ff\ng\rh\ti")", R"("\u0041\u00e9\u20AC")", R"("\u0000")",
@@ -94,6 +95,48 @@ TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
     }
 }
 
+// A number no number type holds, which the library reads rounded into a double or refuses, is
+// kept as the digits written, wherever it stands and however the bytes arrive; damage after it is
+// still found at its byte.
+TEST(LectorJsonEnFlujo, KeepsNumbersNoTypeHoldsAsTheirDigits)
+{
+    const auto digitos = [](const json& v) { return platform::largeDocumentNumberDigits(v).value_or("<no>"); };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> legibles = {
+        {"18446744073709551616", {"18446744073709551616"}},
+        {"-9223372036854775809", {"-9223372036854775809"}},
+        {"123456789012345678901234567890", {"123456789012345678901234567890"}},
+        {"1e309", {"1e309"}},
+        {"[-1E+400, 2, 1.7976931348623159e308]", {"-1E+400", "2", "1.7976931348623159e308"}},
+        {R"({"a": {"b": 2e308}, "c": 18446744073709551615})", {"2e308", "18446744073709551615"}},
+    };
+    for (const auto& [texto, esperados] : legibles) {
+        for (const qint64 porVez : {qint64(0), qint64(1), qint64(4)}) {
+            LectorJsonEnFlujo lector(64, [](const std::vector<std::string>&, json&) { return false; });
+            testsupport::Goteo goteo(texto.data(), qint64(texto.size()), porVez);
+            ASSERT_TRUE(porVez == 0 ? lector.leer(texto.data(), texto.data() + texto.size()) : lector.leer(goteo))
+                << texto << " de a " << porVez;
+            std::vector<std::string> leidos;
+            const json& r = lector.raiz();
+            const auto uno = [&](const json& v) { leidos.push_back(v.is_number() ? v.dump() : digitos(v)); };
+            if (r.is_array())
+                for (const json& v : r)
+                    uno(v);
+            else if (r.is_object())
+                for (const json* v : {&r["a"]["b"], &r["c"]})
+                    uno(*v);
+            else
+                uno(r);
+            EXPECT_EQ(leidos, esperados) << texto << " de a " << porVez;
+        }
+    }
+    const std::pair<std::string, std::uint64_t> rotos[] = {{"[1e400 2]", 8}, {"[1e400,]", 8}, {"1e400x", 6}};
+    for (const auto& [texto, byte] : rotos) {
+        LectorJsonEnFlujo lector(64, [](const std::vector<std::string>&, json&) { return false; });
+        EXPECT_FALSE(lector.leer(texto.data(), texto.data() + texto.size())) << texto;
+        EXPECT_EQ((Parada{lector.fallo(), lector.byteDelFallo()}), (Parada{FalloJson::sintaxis, byte})) << texto;
+    }
+}
+
 // A refusal names the byte the library names, wherever the damage stands and however the bytes
 // arrive: every byte of a small document replaced in turn, and every cut of it.
 TEST(LectorJsonEnFlujo, NamesTheByteTheJsonLibraryNames)
@@ -112,7 +155,6 @@ TEST(LectorJsonEnFlujo, NamesTheByteTheJsonLibraryNames)
     textos.push_back(documento + " 12");
     textos.push_back(documento + " \"s\"");
     textos.push_back(documento + " nul");
-    textos.push_back("[1e400, 2]");
     textos.push_back("[1, 2] -");
     for (const std::string& texto : textos) {
         const Parada esperada = paradaDeReferencia(texto);
@@ -213,8 +255,13 @@ TEST(LectorJsonEnFlujo, SkipsUnbuiltWhatTheFormDoesNotName)
     // Built, the two unknown lists would take well over ten times their 20 MB of text.
     EXPECT_LT(crecido, texto.size() / 20) << crecido;
 
-    const std::string hondo = R"({"anexo":)" + std::string(70, '[') + std::string(70, ']') + "}";
+    // Nothing of a skipped value is built, so its depth is no limit's concern; what is built is.
+    const std::string hondo = R"({"anexo":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    LectorJsonEnFlujo saltado(64, [](const std::vector<std::string>&, json&) { return false; }, &raiz);
+    EXPECT_TRUE(saltado.leer(hondo.data(), hondo.data() + hondo.size()));
+    EXPECT_EQ(saltado.raiz(), json::object());
+    const std::string hondoLeido = R"({"version":)" + std::string(70, '[') + std::string(70, ']') + "}";
     LectorJsonEnFlujo limitado(64, [](const std::vector<std::string>&, json&) { return false; }, &raiz);
-    EXPECT_FALSE(limitado.leer(hondo.data(), hondo.data() + hondo.size()));
+    EXPECT_FALSE(limitado.leer(hondoLeido.data(), hondoLeido.data() + hondoLeido.size()));
     EXPECT_TRUE(limitado.demasiadoHondo());
 }

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quelva {
 namespace {
 
@@ -267,14 +269,37 @@ TEST_F(PaqueteVentana, FailuresShowTheirAlertAndKeepPackageAndProject)
     v.abrirPaquete(dir_.filePath("hostil.quelvapkg"));
     EXPECT_TRUE(v.proyecto.paqueteEnCurso);
     ESPERAR_QUE(v.federacion.showError && v.federacion.errorMessage->contains("../../../x"));
-    EXPECT_EQ(*v.federacion.errorMessage, "Error al abrir el paquete: Error al abrir el paquete: La entrada "
-                                          "«../../../x» sale de la carpeta de destino con «..».");
+    EXPECT_EQ(*v.federacion.errorMessage,
+              "Error al abrir el paquete: La entrada «../../../x» sale de la carpeta de destino con «..».");
     EXPECT_FALSE(v.proyecto.paqueteEnCurso);
     EXPECT_EQ(v.gestor()->nombreProyecto(), "Abierto");
     EXPECT_EQ(modelosEnEscena(v), 2u);
     EXPECT_EQ(v.federacion.ordenEspecialidades, QStringList({"ARQ", "EST"}));
     EXPECT_TRUE(QDir(carpetaPaquetes()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(sentinela));
+
+    // Each alert says what failed once, in its own words: the package that is gone, the folder
+    // that is not there (saving failed, not compressing). The open project stays as it was.
+    const std::pair<std::function<void()>, QString> fallos[] = {
+        {[&] { v.abrirPaquete(dir_.filePath("perdido.quelvapkg")); },
+         "Error al abrir el paquete: No se pudo abrir «" + dir_.filePath("perdido.quelvapkg") + "»: el archivo no existe."},
+        {[&] { v.confirmarDestinoPaquete(dir_.filePath("no-existe/obra")); },
+         "Error al exportar el paquete: No se pudo guardar «" + dir_.filePath("no-existe/obra.quelvapkg")
+             + "»: la carpeta no existe."},
+    };
+    for (const auto& [fallar, mensaje] : fallos) {
+        pulsar(alerta(v), "botonCancelar");
+        ESPERAR_QUE(v.dialogoActivo() == nullptr && !v.federacion.showError);
+        fallar();
+        ESPERAR_QUE(v.federacion.showError);
+        EXPECT_EQ(*v.federacion.errorMessage, mensaje);
+        EXPECT_FALSE(v.proyecto.paqueteEnCurso);
+        EXPECT_EQ(v.gestor()->nombreProyecto(), "Abierto");
+        EXPECT_EQ(modelosEnEscena(v), 2u);
+        EXPECT_EQ(v.federacion.ordenEspecialidades, QStringList({"ARQ", "EST"}));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("no-existe")));
+    EXPECT_TRUE(QDir(carpetaPaquetes()).isEmpty());
 }
 
 TEST_F(PaqueteVentana, APackageOpenOvertakenByAnotherProjectLandsNowhere)

@@ -272,14 +272,36 @@ TEST_F(Paquete, AFailedExportLeavesTheEarlierPackageAsItWas)
     }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->codigo, ErrorPaquete::comprimir);
-    EXPECT_TRUE(error->descripcion.startsWith("Error al comprimir el paquete: ")) << error->descripcion.toStdString();
-    EXPECT_TRUE(error->descripcion.contains("supera el tamaño permitido")) << error->descripcion.toStdString();
+    // Compressing is what failed here, and the reason says so.
+    EXPECT_EQ(error->descripcion, "No se pudo comprimir «" + fuente("b/cubierta") + "» para el archivo zip «" + destino()
+                                      + "»: error de escritura: el archivo supera el tamaño permitido.");
     EXPECT_EQ(leerArchivo(destino()), "paquete anterior");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList({"fuentes", "obra.quelvapkg", "paquetes"}));
 
     ASSERT_TRUE(exportado(exportarPaquete(destino(), ejemplo(), pendientes())));
     EXPECT_EQ(listaUnzip(destino()).size(), 7);
+}
+
+// An archive that cannot be saved where the user chose says that saving failed and why, once:
+// not that compressing did. The window puts "Error al exportar el paquete: " before it.
+TEST_F(Paquete, AnExportThatCannotSaveSaysSavingFailedAndWhy)
+{
+    ASSERT_TRUE(escribirArchivo(dir_.filePath("archivo"), "no es una carpeta"));
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("carpeta.quelvapkg")));
+    const std::pair<QString, QString> casos[] = {
+        {dir_.filePath("no-existe/obra.quelvapkg"), "la carpeta no existe"},
+        {dir_.filePath("archivo/obra.quelvapkg"), "una parte de la ruta no es una carpeta"},
+        {dir_.filePath("carpeta.quelvapkg"), "en esa ruta hay una carpeta"},
+    };
+    for (const auto& [destino, motivo] : casos) {
+        EXPECT_EQ(exportarPaquete(destino, ejemplo(), pendientes()),
+                  (std::variant<PaqueteExportado, ErrorPaquete>(ErrorPaquete{
+                      ErrorPaquete::comprimir, "No se pudo guardar «" + destino + "»: " + motivo + "."})))
+            << destino.toStdString();
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"archivo", "carpeta.quelvapkg", "fuentes", "paquetes"}));
 }
 
 TEST_F(Paquete, OpeningPointsEveryModelAtTheCopyThatWasSent)
@@ -316,17 +338,18 @@ TEST_F(Paquete, HostileOrEmptyPackagesAreRefusedAndLeaveNothing)
         const char* titulo;
         std::vector<testsupport::EntradaZip> entradas;
         int codigo;
-        QString enElMensaje;
+        QString mensaje;  // told after the window's "Error al abrir el paquete: "
     };
     const Caso casos[] = {
         {"sube", {{"proyecto.json", valido}, {"../x", "fuera"}}, ErrorPaquete::abrir,
-         "Error al abrir el paquete: La entrada «../x»"},
+         "La entrada «../x» sale de la carpeta de destino con «..»."},
         {"enlace", {{"modelos", "..", S_IFLNK | 0777}, {"proyecto.json", valido}}, ErrorPaquete::abrir,
-         "Error al abrir el paquete: La entrada «modelos» es un enlace simbólico."},
+         "La entrada «modelos» es un enlace simbólico."},
         {"sin proyecto", {{"modelos/", {}, 0, true}, {"modelos/a.ifc", "ISO"}}, ErrorPaquete::sinProyecto, sinProyecto},
         {"proyecto en una subcarpeta", {{"obra/proyecto.json", valido}}, ErrorPaquete::sinProyecto, sinProyecto},
         {"proyecto que es carpeta", {{"proyecto.json/", {}, 0, true}}, ErrorPaquete::sinProyecto, sinProyecto},
-        {"documento roto", {{"proyecto.json", "{\"version\": 2"}}, ErrorPaquete::otro, ""},
+        {"documento roto", {{"proyecto.json", "{\"version\": 2"}}, ErrorPaquete::otro,
+         "El archivo no es un documento JSON válido (byte 14)."},
     };
     for (const Caso& c : casos) {
         ASSERT_TRUE(testsupport::escribirZip(destino(), c.entradas)) << c.titulo;
@@ -334,13 +357,17 @@ TEST_F(Paquete, HostileOrEmptyPackagesAreRefusedAndLeaveNothing)
         ASSERT_TRUE(std::holds_alternative<ErrorPaquete>(r)) << c.titulo;
         const ErrorPaquete& e = std::get<ErrorPaquete>(r);
         EXPECT_EQ(e.codigo, c.codigo) << c.titulo;
-        EXPECT_TRUE(e.descripcion.startsWith(c.enElMensaje)) << c.titulo << ": " << e.descripcion.toStdString();
-        EXPECT_FALSE(e.descripcion.isEmpty()) << c.titulo;
+        EXPECT_EQ(e.descripcion, c.mensaje) << c.titulo;
         EXPECT_TRUE(QDir(paquetes()).isEmpty()) << c.titulo;
         EXPECT_FALSE(QFileInfo::exists(dir_.filePath("x"))) << c.titulo;
         QFile::remove(destino());
     }
-    EXPECT_EQ(importarPaquete(dir_.filePath("no-existe.quelvapkg"), paquetes()).index(), 1u);
+    const QString perdido = dir_.filePath("no-existe.quelvapkg");
+    const auto sinArchivo = importarPaquete(perdido, paquetes());
+    ASSERT_TRUE(std::holds_alternative<ErrorPaquete>(sinArchivo));
+    EXPECT_EQ(std::get<ErrorPaquete>(sinArchivo),
+              (ErrorPaquete{ErrorPaquete::abrir, "No se pudo abrir «" + perdido + "»: el archivo no existe."}));
+    EXPECT_TRUE(QDir(paquetes()).isEmpty());
 }
 
 TEST_F(Paquete, ARelativePathThatLeavesThePackageIsDropped)

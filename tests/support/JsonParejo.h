@@ -43,11 +43,11 @@ struct Parada {
 
 struct ArbolConParada : nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
     explicit ArbolConParada(nlohmann::json& raiz) : json_sax_dom_parser(raiz, false) {}
+    // Numbers the library cannot hold are not compared here: the reader keeps them as digits.
     template <class Excepcion>
     bool parse_error(std::size_t b, const std::string&, const Excepcion&)
     {
-        const bool numero = std::is_same_v<Excepcion, nlohmann::json::out_of_range>;
-        parada = {numero ? quelva::FalloJson::numeroFueraDeRango : quelva::FalloJson::sintaxis, b};
+        parada = {quelva::FalloJson::sintaxis, b};
         return false;
     }
     Parada parada{quelva::FalloJson::ninguno, 0};
