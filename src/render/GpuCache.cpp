@@ -12,6 +12,9 @@ constexpr GLenum kMaxAnisotropy = 0x84FF;
 constexpr GLenum kTextureMaxAnisotropy = 0x84FE;
 constexpr double kDrawnImageScale = 2.0;
 constexpr std::uint64_t kUnusedFrames = 60;  // what was not used for this long goes
+// Merged groups stay this long past that: a model hidden and shown again finds them, instead of
+// waiting seconds for them to be merged anew.
+constexpr auto kUnusedGroupTime = std::chrono::seconds(60);
 
 }  // namespace
 
@@ -278,8 +281,15 @@ void GpuCache::sweep()
     };
     sweepTextures(images_);
     sweepTextures(drawnImages_);
+    const auto now = std::chrono::steady_clock::now();
     for (auto it = groups_.begin(); it != groups_.end();) {
-        if (it->second->lastUsed + kUnusedFrames < frame_) {
+        GroupEntry& g = *it->second;
+        if (g.lastUsed + kUnusedFrames >= frame_) {
+            g.unusedSince = {};
+        } else if (g.unusedSince == std::chrono::steady_clock::time_point{}) {
+            g.unusedSince = now;
+        }
+        if (g.lastUsed + kUnusedFrames < frame_ && now - g.unusedSince > kUnusedGroupTime) {
             deleteBuffers(it->second->vao, it->second->vbo, it->second->ebo);
             it = groups_.erase(it);
         } else {

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QOpenGLExtraFunctions>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -58,6 +59,8 @@ struct GroupEntry {
     std::vector<MergedChunk> chunks;
     std::uint64_t lastUsed = 0;
     std::uint64_t serial = 0;  // unique per upload: what the shadow map was drawn with
+    // Since when the sweeps have found it unused (the epoch while it is used).
+    std::chrono::steady_clock::time_point unusedSince{};
 };
 
 struct TextureEntry {

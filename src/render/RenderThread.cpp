@@ -23,6 +23,15 @@ constexpr GLuint64 kFenceWaitNanoseconds = 1'000'000'000;
 
 }  // namespace
 
+namespace {
+std::atomic<bool> framesHeld{false};
+}  // namespace
+
+void RenderThread::holdFrames(bool hold)
+{
+    framesHeld = hold;
+}
+
 // The framebuffers that draw into the textures, objects of the render thread's context.
 struct RenderThread::Targets {
     GLuint fbo[3] = {0, 0, 0};
@@ -229,6 +238,11 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Targets& targets)
         meshCount_ = renderer.cachedMeshCount();
         if (!have || !redraw)
             continue;
+        while (framesHeld.load()) {
+            std::unique_lock lock(mutex_);
+            if (wake_.wait_for(lock, std::chrono::milliseconds(5), [&] { return stop_; }))
+                return;
+        }
 
         // The texture drawn into: once the view has read it, at the frame's size.
         const int index = drawIndex_;
@@ -264,7 +278,8 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Targets& targets)
         {
             std::lock_guard lock(mutex_);
             frames_[index] = {textures_[index], size,           stats,          double(clock.nsecsElapsed()) * 1e-9,
-                              currentSerial,     current.moving, current.samples, current.renderScale};
+                              currentSerial,     current.moving, current.samples, current.renderScale,
+                              current.sceneVersion};
             std::swap(drawIndex_, readyIndex_);
             readyFresh_ = true;
         }

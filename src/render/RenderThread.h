@@ -34,6 +34,7 @@ struct FinishedFrame {
     bool moving = false;
     int samples = 0;
     double renderScale = 1;
+    std::size_t sceneVersion = 0;
 };
 
 class RenderThread : public QThread {
@@ -66,6 +67,10 @@ public:
     int cachedMeshCount() const { return meshCount_.load(); }
     // Some preparation is under way off the render thread (packing, merging).
     bool preparing() const { return preparing_.load(); }
+
+    // Holds every render thread before its next frame until released, so that tests can see what
+    // the window does while a frame is being drawn.
+    static void holdFrames(bool hold);
 
     // An image of the request's frame, everything in it, delivered to `done` on the thread that
     // asked (through the event loop).

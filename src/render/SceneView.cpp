@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace render {
 
@@ -366,9 +367,9 @@ void SceneView::pollSceneChanges()
     while (!whole && walk.nsecsElapsed() < kPollStepNanoseconds);
     signatureNs_ += walk.nsecsElapsed();
     if (!whole) {
-        // A large scene is walked over the next ticks.
+        // A large scene is walked over the next ticks, close together: a change shows sooner.
         largeScene_ = true;
-        pollTimer_->setInterval(kPollMilliseconds);
+        pollTimer_->setInterval(kSnapshotStepMilliseconds);
         return;
     }
     largeScene_ = signatureNs_ > kPollStepNanoseconds;
@@ -396,7 +397,13 @@ void SceneView::initializeGL()
     const QByteArray name = reinterpret_cast<const char*>(ctx->functions()->glGetString(GL_RENDERER));
     software_ = name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast");
     thread_ = std::make_unique<RenderThread>(ctx);
-    connect(thread_.get(), &RenderThread::frameFinished, this, [this] { update(); }, Qt::QueuedConnection);
+    connect(
+        thread_.get(), &RenderThread::frameFinished, this,
+        [this] {
+            showingFrame_ = true;
+            update();
+        },
+        Qt::QueuedConnection);
     ctx->extraFunctions()->glGenFramebuffers(1, &readFbo_);
 }
 
@@ -461,8 +468,9 @@ void SceneView::submitFrame()
 
 void SceneView::paintGL()
 {
-    // A small scene is looked at here; a large one by the poll, in steps.
-    const bool cameraFrame = moving_ && cameraMoving_;
+    // A small scene is looked at here; a large one by the poll, in steps. A paint that only shows
+    // a finished frame leaves the scene to the poll.
+    const bool cameraFrame = (moving_ && cameraMoving_) || std::exchange(showingFrame_, false);
     if (!largeScene_ && !cameraFrame) {
         QElapsedTimer walk;
         walk.start();
@@ -477,6 +485,12 @@ void SceneView::paintGL()
     } else if (!snapshot_ && !snapshotWalk_.underway()) {
         sceneVersion_ = 0;
         sceneChanged(0, false);
+    } else if (largeScene_ && !cameraFrame && !signatureWalk_.underway()) {
+        // Too long to walk here: the poll walks it from its next tick, and a change since the last
+        // walk takes a new snapshot.
+        signatureWalk_.start(scene_.get());
+        signatureNs_ = 0;
+        pollTimer_->start(kSnapshotStepMilliseconds);
     }
     // Lights under nodes that turn to the camera: the snapshot holds for one camera only.
     if (snapshot_ && snapshotWalk_.lightsSeenFromCamera() && !snapshotWalk_.underway())

@@ -118,6 +118,9 @@ public:
     const FrameStats* lastFrameStats() const;
     // The snapshot of the scene the next frames are drawn from (a large scene's is taken in steps).
     const std::shared_ptr<const SceneSnapshot>& sceneSnapshot() const { return snapshot_; }
+    // The snapshot version the frame shown was drawn from: the frame shows the scene as that
+    // snapshot took it.
+    std::size_t shownSceneVersion() const { return haveFrame_ ? shown_.sceneVersion : 0; }
     // Geometries with GPU buffers on the render thread.
     int cachedMeshCount() const;
 
@@ -198,6 +201,7 @@ private:
     // this context, and the fence of the last read.
     FinishedFrame shown_;
     bool haveFrame_ = false;
+    bool showingFrame_ = false;  // the paint asked for is to show a frame the render thread finished
     unsigned readFbo_ = 0;
     void* readFence_ = nullptr;
 };

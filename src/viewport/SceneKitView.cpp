@@ -73,6 +73,8 @@ void SceneKitView::updateNSView(render::SceneView& vista, Coordinator& coordinad
     const std::optional<double> anterior = coordinador.nearClipOverride;
     coordinador.nearClipOverride = nearClipOverride;
     coordinador.aplicarNearClip(anterior);
+    // The state changed: the view looks at the scene now rather than at its next poll.
+    vista.update();
 }
 
 // The snap ring sits right under the pointer: without hiding it, the next hit test would hit the

@@ -1,3 +1,5 @@
+#include "render/OffscreenRenderer.h"
+#include "render/RenderThread.h"
 #include "render/SceneRenderer.h"
 #include "render/SceneView.h"
 #include "scene/Material.h"
@@ -347,4 +349,70 @@ TEST(SceneView, AnimatedSceneStaysQuickUntilReleased)
     f.view.setAnimatingScene(false);
     EXPECT_FALSE(f.view.isAnimatingScene());
     ESPERAR_QUE(!f.view.isMoving() && frames.count() > heldFrames);
+}
+
+namespace {
+
+// Holds the render threads before their next frame for as long as it lives.
+struct FramesHeld {
+    FramesHeld() { render::RenderThread::holdFrames(true); }
+    ~FramesHeld() { render::RenderThread::holdFrames(false); }
+};
+
+// The view at rest, showing the frame of the camera as it is.
+void settle(ViewFixture& f)
+{
+    ESPERAR_QUE(f.view.lastFrameStats() && !f.view.isMoving() && f.view.sceneSnapshot() &&
+                f.view.shownSceneVersion() == f.view.sceneSnapshot()->version);
+    testsupport::entregarEventos();
+}
+
+}  // namespace
+
+// The window never waits for a frame: while the render thread is held before one, the view
+// takes a drag, paints and answers picks, showing the last frame finished; once the thread goes
+// on, the frame of the camera where the drag left it follows.
+TEST(SceneView, TheWindowGoesOnWhileAFrameIsBeingDrawn)
+{
+    ViewFixture f;
+    settle(f);
+    const QImage before = f.view.grabFramebuffer();
+    QSignalSpy frames(&f.view, &render::SceneView::frameRendered);
+    QSignalSpy moves(&f.view, &render::SceneView::cameraMoved);
+    {
+        FramesHeld held;
+        QTest::mousePress(&f.view, Qt::LeftButton, {}, QPoint(200, 150));
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(&f.view, QPoint(200 + 12 * i, 150));
+        QTest::mouseRelease(&f.view, Qt::LeftButton, {}, QPoint(260, 150));
+        f.view.repaint();
+        testsupport::entregarEventos();
+        EXPECT_GE(moves.count(), 4);
+        EXPECT_EQ(frames.count(), 0);
+        EXPECT_TRUE(f.view.grabFramebuffer() == before);
+        const QPoint red = f.onScreen({0, 0, 0});
+        const auto hit = f.view.hitTest(red);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->node, f.red);
+    }
+    ESPERAR_QUE(frames.count() > 0 && !f.view.isMoving());
+    settle(f);
+    EXPECT_FALSE(f.view.grabFramebuffer() == before);
+}
+
+// What the render thread draws at rest is the frame a renderer draws in one go for the same
+// scene and camera.
+TEST(SceneView, AFrameDrawnOnTheRenderThreadEqualsTheFrameDrawnInOneGo)
+{
+    ViewFixture f;
+    f.scene->rootNode()->addChild(directionalLight({-1, 1, -2}, 800, false, 20));
+    f.scene->rootNode()->addChild(ambientLight(300));
+    f.view.pointOfView()->position = {3, -8, 5};
+    f.view.pointOfView()->lookAt({0, 0, 0}, {0, 0, 1});
+    f.view.update();
+    settle(f);
+    const QImage shown = f.view.grabFramebuffer();
+    const QImage direct = render::renderSnapshot(*f.scene, *f.view.pointOfView(), shown.size(), f.view.multisampling());
+    ASSERT_EQ(shown.size(), direct.size());
+    EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32) == direct.convertToFormat(QImage::Format_ARGB32));
 }

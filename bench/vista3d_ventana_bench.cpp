@@ -1,0 +1,272 @@
+// What the user waits for in the 3D view of the application's main window, the frames drawn on
+// the view's render thread. A 5 ms timer stamps the GUI thread; the longest gap between stamps is
+// the longest the window did not answer. Needs a display:
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" vista3d_ventana_bench
+//
+// BM_PresetsCasa links the project's house (QUELVA_CASA_IFC, or the duplex of the shared test
+// data) to "Arquitectura" and clicks the seven view presets one after the other, each once the
+// frame at rest of the one before is shown; then orbits with the mouse and opens a dialog at once.
+// Counters: presets_pausa_ms, the longest pause over the seven; presets_peor_s, the longest from a
+// click to its frame at rest shown; orbita_pausa_ms and dialogo_ms, the longest pause from the
+// drag to the dialog on screen, and from asking for the dialog to its being on screen.
+//
+// BM_CambiosModeloGrande links the generated model (the argument is the storeys of 1,201
+// products each: 120 gives about 144,000) to "Estructura", and once it is drawn hides the
+// discipline, shows it, puts its model at 50 % and back to opaque. Counters: each change's time
+// from the call to the view showing it whole (a frame drawn from the snapshot that holds the
+// change, nothing left out), in seconds, and the longest pause over all of them.
+
+#include "Esperar.h"
+#include "ModeloIFC.h"
+
+#include "app/QUELVAApp.h"
+#include "main_window/ColumnaViewport.h"
+#include "main_window/ContentView.h"
+#include "federation/ControladorFederacion.h"
+#include "platform/NumberFormat.h"
+#include "platform/Queues.h"
+#include "platform/Resources.h"
+#include "render/SceneRenderer.h"
+#include "render/SceneView.h"
+#include "viewport/BarraViewport.h"
+#include "viewport/VistaPreset.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using quelva::ContentView;
+
+// Stamps of the GUI thread.
+class Sello {
+public:
+    Sello()
+    {
+        timer_.setInterval(5);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { sellos_.push_back(reloj_.nsecsElapsed()); });
+        reloj_.start();
+        timer_.start();
+    }
+    qint64 ahora() const { return reloj_.nsecsElapsed(); }
+    double pausaMaxMs(qint64 desde, qint64 hasta) const
+    {
+        qint64 ultimo = desde, maximo = 0;
+        for (qint64 s : sellos_) {
+            if (s <= desde)
+                continue;
+            if (s > hasta)
+                break;
+            maximo = std::max(maximo, s - ultimo);
+            ultimo = s;
+        }
+        return double(std::max(maximo, hasta - ultimo)) / 1e6;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer reloj_;
+    std::vector<qint64> sellos_;
+};
+
+fs::path casa()
+{
+    if (const char* ruta = std::getenv("QUELVA_CASA_IFC"))
+        return ruta;
+    return fs::path(__FILE__).parent_path() / "../../shared/testdata/ifc/duplex-ifc4/Duplex_A_IFC4_reexport_2020.ifc";
+}
+
+fs::path modeloGrande(int plantas)
+{
+    const fs::path ruta = fs::temp_directory_path() / ("quelva_vincular_" + std::to_string(plantas) + ".ifc");
+    const fs::path listo = fs::path(ruta).concat(".listo");
+    if (!fs::exists(listo)) {
+        bench::generarModeloIFC(ruta, plantas, 15, 15);
+        std::ofstream(listo) << "ok";
+    }
+    return ruta;
+}
+
+// The view shows the scene as it is now, whole and at rest.
+bool muestraLaEscena(const render::SceneView& v)
+{
+    const render::FrameStats* s = v.lastFrameStats();
+    return s && v.sceneSnapshot() && !v.isMoving() && s->itemsWaiting == 0 &&
+           v.shownSceneVersion() == v.sceneSnapshot()->version;
+}
+
+// Links `archivo` to the discipline `key` and waits until the view shows it whole.
+bool vincular(ContentView& vista, const QString& key, const fs::path& archivo)
+{
+    render::SceneView& v = *vista.columnaViewport()->vista3D();
+    vista.federacion.seleccionActual = key;
+    vista.seleccionarArchivoIFC({QString::fromStdString(archivo.string())});
+    return bench::esperar(
+        [&] {
+            return vista.controladorFederacion().ejecucionesEnCurso() == 0 && v.lastFrameStats() &&
+                   v.lastFrameStats()->drawCalls > 0 && muestraLaEscena(v);
+        },
+        900'000);
+}
+
+// Waits for a change made at `desde` to be shown whole: a snapshot other than `antes`, shown.
+std::optional<qint64> esperarCambio(const render::SceneView& v, const Sello& sello, std::size_t antes)
+{
+    std::optional<qint64> visto;
+    bench::esperar(
+        [&] {
+            if (v.sceneSnapshot() && v.sceneSnapshot()->version != antes && muestraLaEscena(v))
+                visto = sello.ahora();
+            return visto.has_value();
+        },
+        120'000);
+    return visto;
+}
+
+void BM_PresetsCasa(benchmark::State& state)
+{
+    platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
+    double presetsPausa = 0, presetsPeor = 0, orbitaPausa = 0, dialogo = 0;
+    for (auto _ : state) {
+        quelva::QUELVAApp app;
+        app.ventanaPrincipal()->resize(1500, 950);
+        app.ventanaPrincipal()->show();
+        ContentView& vista = *app.contentView();
+        render::SceneView& v = *vista.columnaViewport()->vista3D();
+        bench::esperar([] { return false; }, 1000);
+        if (!vincular(vista, QStringLiteral("ARQ"), casa())) {
+            state.SkipWithError("the house was not drawn");
+            return;
+        }
+        bench::esperar([] { return false; }, 1000);
+        Sello sello;
+        const qint64 inicio = sello.ahora();
+        for (const quelva::BotonPreset& b : quelva::kBotonesPreset) {
+            QToolButton* boton = vista.columnaViewport()->barra()->botonPreset(b.preset);
+            int cuadros = 0;
+            const auto conexion =
+                QObject::connect(&v, &render::SceneView::frameRendered, &v, [&] { ++cuadros; });
+            const qint64 clic = sello.ahora();
+            boton->click();
+            bench::esperar([&] { return cuadros > 0 && !v.isAnimatingCamera() && muestraLaEscena(v); }, 120'000);
+            bench::esperar([&] { return !v.isMoving() && muestraLaEscena(v); }, 120'000);
+            QObject::disconnect(conexion);
+            presetsPeor = std::max(presetsPeor, double(sello.ahora() - clic) / 1e9);
+        }
+        presetsPausa = sello.pausaMaxMs(inicio, sello.ahora());
+
+        // An orbit, and a dialog asked for as the drag ends.
+        const qint64 arrastre = sello.ahora();
+        const QPoint centro = v.rect().center();
+        QTest::mousePress(&v, Qt::LeftButton, {}, centro);
+        for (int i = 1; i <= 20; ++i) {
+            QTest::mouseMove(&v, centro + QPoint(8 * i, 2 * i));
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(&v, Qt::LeftButton, {}, centro + QPoint(160, 40));
+        const qint64 pedido = sello.ahora();
+        QDialog hoja(app.ventanaPrincipal());
+        hoja.resize(300, 200);
+        hoja.show();
+        bench::esperar([&] { return hoja.windowHandle() && hoja.windowHandle()->isExposed(); }, 120'000);
+        const qint64 visible = sello.ahora();
+        hoja.close();
+        orbitaPausa = sello.pausaMaxMs(arrastre, visible);
+        state.SetIterationTime(double(visible - inicio) / 1e9);
+        benchmark::DoNotOptimize(visible);
+        dialogo = double(visible - pedido) / 1e6;
+        vista.desvincularTodos(QStringLiteral("ARQ"));
+        platform::BackgroundQueue::waitForIdle();
+        bench::esperar([] { return false; }, 500);
+    }
+    state.counters["presets_pausa_ms"] = presetsPausa;
+    state.counters["presets_peor_s"] = presetsPeor;
+    state.counters["orbita_pausa_ms"] = orbitaPausa;
+    state.counters["dialogo_ms"] = dialogo;
+}
+
+void BM_CambiosModeloGrande(benchmark::State& state)
+{
+    const fs::path ruta = modeloGrande(int(state.range(0)));
+    platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
+    std::vector<std::pair<std::string, double>> tiempos;
+    double pausa = 0;
+    for (auto _ : state) {
+        quelva::QUELVAApp app;
+        app.ventanaPrincipal()->resize(1500, 950);
+        app.ventanaPrincipal()->show();
+        ContentView& vista = *app.contentView();
+        render::SceneView& v = *vista.columnaViewport()->vista3D();
+        bench::esperar([] { return false; }, 1000);
+        const QString est = QStringLiteral("EST");
+        if (!vincular(vista, est, ruta)) {
+            state.SkipWithError("the model was not drawn");
+            return;
+        }
+        bench::esperar([] { return false; }, 2000);
+        const QUuid modelo = vista.federacion.especialidades.at(est).modelos.front().id;
+        const std::vector<std::pair<std::string, std::function<void()>>> cambios{
+            {"ocultar_s", [&] { vista.alternarVisibilidadEspecialidad(est); }},
+            {"mostrar_s", [&] { vista.alternarVisibilidadEspecialidad(est); }},
+            {"transparencia50_s", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.5); }},
+            {"opaco_s", [&] { vista.aplicarTransparenciaModelo(est, modelo, 1.0); }},
+        };
+        Sello sello;
+        tiempos.clear();
+        const qint64 inicio = sello.ahora();
+        for (const auto& [nombre, cambio] : cambios) {
+            const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
+            const qint64 t0 = sello.ahora();
+            cambio();
+            const std::optional<qint64> visto = esperarCambio(v, sello, antes);
+            if (!visto) {
+                state.SkipWithError(("not shown: " + nombre).c_str());
+                return;
+            }
+            tiempos.emplace_back(nombre, double(*visto - t0) / 1e9);
+            bench::esperar([] { return false; }, 1000);
+        }
+        pausa = sello.pausaMaxMs(inicio, sello.ahora());
+        state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
+        vista.desvincularTodos(est);
+        platform::BackgroundQueue::waitForIdle();
+        bench::esperar([] { return false; }, 500);
+    }
+    for (const auto& [nombre, t] : tiempos)
+        state.counters[nombre] = t;
+    state.counters["pausa_ms"] = pausa;
+}
+
+BENCHMARK(BM_PresetsCasa)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CambiosModeloGrande)->Arg(25)->Arg(120)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    platform::pinNumericLocale();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
