@@ -7,8 +7,10 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QtDebug>
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace render {
 
@@ -18,30 +20,51 @@ namespace {
 constexpr qint64 kPreparationStepBudgetMilliseconds = 15;
 // While the preparation's own threads work, the render thread looks at them this often.
 constexpr auto kPreparationLook = std::chrono::milliseconds(6);
-// A read of the view that has not finished in this long is not waited for any more.
-constexpr GLuint64 kFenceWaitNanoseconds = 1'000'000'000;
 
-}  // namespace
-
-namespace {
 std::atomic<bool> framesHeld{false};
+
+// Threads retired and not yet deleted: the application waits for them as it ends (the window
+// system is gone by then, so what they hold of it is left as it is).
+std::mutex retiredMutex;
+std::vector<RenderThread*> retired;
+
+void waitForRetired()
+{
+    std::vector<RenderThread*> left;
+    {
+        std::lock_guard lock(retiredMutex);
+        left.swap(retired);
+    }
+    for (RenderThread* t : left)
+        t->wait();
+}
+
+QThread* applicationThread()
+{
+    return QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+}
+
 }  // namespace
+
+// The framebuffer the frames are drawn into, an object of the render thread's context.
+struct RenderThread::Target {
+    GLuint fbo = 0, color = 0;
+    QSize size;
+};
 
 void RenderThread::holdFrames(bool hold)
 {
     framesHeld = hold;
 }
 
-// The framebuffers that draw into the textures, objects of the render thread's context.
-struct RenderThread::Targets {
-    GLuint fbo[3] = {0, 0, 0};
-};
-
-RenderThread::RenderThread(QOpenGLContext* share)
+RenderThread::RenderThread()
 {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
     context_ = new QOpenGLContext;
-    context_->setFormat(share ? share->format() : QSurfaceFormat::defaultFormat());
-    context_->setShareContext(share);
+    context_->setFormat(format);
     if (!context_->create()) {
         qWarning() << "render: no OpenGL context for the render thread; the view stays empty";
         return;
@@ -75,26 +98,6 @@ void RenderThread::requestStop()
     }
     wake_.notify_all();
 }
-
-namespace {
-
-// Threads retired and not yet deleted: the application waits for them as it ends (the window
-// system is gone by then, so what they hold of it is left as it is).
-std::mutex retiredMutex;
-std::vector<RenderThread*> retired;
-
-void waitForRetired()
-{
-    std::vector<RenderThread*> left;
-    {
-        std::lock_guard lock(retiredMutex);
-        left.swap(retired);
-    }
-    for (RenderThread* t : left)
-        t->wait();
-}
-
-}  // namespace
 
 void RenderThread::retire(std::unique_ptr<RenderThread> thread)
 {
@@ -136,22 +139,10 @@ std::uint64_t RenderThread::submit(FrameRequest request)
     return serial;
 }
 
-std::optional<FinishedFrame> RenderThread::takeFinished(void* readDone)
+std::optional<FinishedFrame> RenderThread::takeFinished()
 {
     std::lock_guard lock(mutex_);
-    if (!readyFresh_)
-        return std::nullopt;
-    // The texture shown until now may be drawn into again once the view's read of it is done.
-    fences_[shownIndex_] = readDone;
-    std::swap(shownIndex_, readyIndex_);
-    readyFresh_ = false;
-    return frames_[shownIndex_];
-}
-
-FinishedFrame RenderThread::shown() const
-{
-    std::lock_guard lock(mutex_);
-    return frames_[shownIndex_];
+    return std::exchange(finished_, std::nullopt);
 }
 
 void RenderThread::snapshot(FrameRequest request, QObject* receiver, std::function<void(QImage)> done)
@@ -167,29 +158,39 @@ void RenderThread::run()
 {
     if (!context_->makeCurrent(surface_)) {
         qWarning() << "render: the render thread's context cannot be made current";
-        context_->moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr);
+        context_->moveToThread(applicationThread());
         return;
     }
     {
         SceneRenderer renderer;
         software_ = renderer.isSoftware();
-        Targets targets;
-        drawLoop(renderer, targets);
+        Target target;
+        drawLoop(renderer, target);
         QOpenGLExtraFunctions* gl = context_->extraFunctions();
-        gl->glDeleteFramebuffers(3, targets.fbo);
-        gl->glDeleteTextures(3, textures_);
-        for (void*& f : fences_)
-            if (f) {
-                gl->glDeleteSync(static_cast<GLsync>(f));
-                f = nullptr;
-            }
+        gl->glDeleteFramebuffers(1, &target.fbo);
+        gl->glDeleteRenderbuffers(1, &target.color);
     }
     context_->doneCurrent();
     // Deleted by the thread that made it.
-    context_->moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr);
+    context_->moveToThread(applicationThread());
 }
 
-void RenderThread::drawLoop(SceneRenderer& renderer, Targets& targets)
+namespace {
+
+// The framebuffer's pixels, top row first, as the view paints them.
+QImage readBack(QOpenGLExtraFunctions& gl, QSize size)
+{
+    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    image.mirror();
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+}  // namespace
+
+void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
 {
     QOpenGLExtraFunctions* gl = context_->extraFunctions();
     FrameRequest current;
@@ -220,7 +221,13 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Targets& targets)
             snapshotJob_.reset();
         }
         if (job) {
-            const QImage image = drawSnapshot(renderer, job->request);
+            QImage image;
+            const QSize size = job->request.pixelSize.expandedTo(QSize(1, 1));
+            QOpenGLFramebufferObject fbo(size);
+            if (fbo.isValid()) {
+                renderer.render(job->request, fbo.handle());
+                image = fbo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
             QMetaObject::invokeMethod(
                 job->receiver, [done = std::move(job->done), image] { done(image); }, Qt::QueuedConnection);
             fresh = true;  // the view's frame is drawn again after it
@@ -234,7 +241,6 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Targets& targets)
                 redraw = renderer.advancePreparation().frameNeeded || redraw;
             while (!redraw && renderer.preparationReady() && clock.elapsed() < kPreparationStepBudgetMilliseconds);
         }
-        preparing_ = renderer.preparing();
         meshCount_ = renderer.cachedMeshCount();
         if (!have || !redraw)
             continue;
@@ -244,58 +250,41 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Targets& targets)
                 return;
         }
 
-        // The texture drawn into: once the view has read it, at the frame's size.
-        const int index = drawIndex_;
-        if (void* f = std::exchange(fences_[index], nullptr)) {
-            gl->glClientWaitSync(static_cast<GLsync>(f), GL_SYNC_FLUSH_COMMANDS_BIT, kFenceWaitNanoseconds);
-            gl->glDeleteSync(static_cast<GLsync>(f));
-        }
         const QSize size = current.pixelSize.expandedTo(QSize(1, 1));
-        if (!textures_[index] || sizes_[index] != size) {
-            if (!textures_[index])
-                gl->glGenTextures(1, &textures_[index]);
-            gl->glBindTexture(GL_TEXTURE_2D, textures_[index]);
-            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             nullptr);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            gl->glBindTexture(GL_TEXTURE_2D, 0);
-            if (!targets.fbo[index])
-                gl->glGenFramebuffers(1, &targets.fbo[index]);
-            gl->glBindFramebuffer(GL_FRAMEBUFFER, targets.fbo[index]);
-            gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[index], 0);
-            sizes_[index] = size;
+        if (!target.fbo || target.size != size) {
+            if (!target.fbo) {
+                gl->glGenFramebuffers(1, &target.fbo);
+                gl->glGenRenderbuffers(1, &target.color);
+            }
+            gl->glBindRenderbuffer(GL_RENDERBUFFER, target.color);
+            gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+            gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+            target.size = size;
         }
         QElapsedTimer clock;
         clock.start();
-        renderer.render(current, targets.fbo[index]);
-        const FrameStats& stats = renderer.lastFrame();
+        renderer.render(current, target.fbo);
+        const FrameStats stats = renderer.lastFrame();
         underway = !stats.finished;
         if (underway)
             continue;
-        // The view shows only what the rasteriser has finished.
-        gl->glFinish();
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+        FinishedFrame frame{readBack(*gl, size),
+                            stats,
+                            double(clock.nsecsElapsed()) * 1e-9,
+                            currentSerial,
+                            current.moving,
+                            current.samples,
+                            current.renderScale,
+                            current.sceneVersion};
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
         {
             std::lock_guard lock(mutex_);
-            frames_[index] = {textures_[index], size,           stats,          double(clock.nsecsElapsed()) * 1e-9,
-                              currentSerial,     current.moving, current.samples, current.renderScale,
-                              current.sceneVersion};
-            std::swap(drawIndex_, readyIndex_);
-            readyFresh_ = true;
+            finished_ = std::move(frame);
         }
-        finishedRequest_ = currentSerial;
         emit frameFinished();
     }
-}
-
-QImage RenderThread::drawSnapshot(SceneRenderer& renderer, const FrameRequest& request)
-{
-    const QSize size = request.pixelSize.expandedTo(QSize(1, 1));
-    QOpenGLFramebufferObject target(size);
-    if (!target.isValid())
-        return {};
-    renderer.render(request, target.handle());
-    return target.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace render

@@ -6,10 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QOpenGLExtraFunctions>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
+#include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -85,14 +83,9 @@ struct SceneView::Drag {
     bool dragging = false;
 };
 
-SceneView::SceneView(QWidget* parent) : QOpenGLWidget(parent)
+SceneView::SceneView(QWidget* parent) : QWidget(parent)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setSamples(0);  // the renderer multisamples into its own framebuffer
-    setFormat(format);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers the whole view
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -154,31 +147,22 @@ void SceneView::noteCameraMotion()
 
 SceneView::~SceneView()
 {
-    // The base class destroys the context after this destructor: no call back into this class then.
-    if (context())
-        disconnect(context(), nullptr, this, nullptr);
-    releaseGL();
-}
-
-void SceneView::releaseGL()
-{
-    if (!thread_)
-        return;
-    makeCurrent();
-    if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) {
-        QOpenGLExtraFunctions* gl = ctx->extraFunctions();
-        if (readFbo_)
-            gl->glDeleteFramebuffers(1, &readFbo_);
-        if (readFence_)
-            gl->glDeleteSync(static_cast<GLsync>(readFence_));
-    }
-    readFbo_ = 0;
-    readFence_ = nullptr;
-    doneCurrent();
     // Stops after the slice under way, without waiting for it.
     RenderThread::retire(std::move(thread_));
-    haveFrame_ = false;
-    submitted_ = false;
+}
+
+void SceneView::ensureThread()
+{
+    if (!thread_) {
+        thread_ = std::make_unique<RenderThread>();
+        connect(
+            thread_.get(), &RenderThread::frameFinished, this,
+            [this] {
+                showingFrame_ = true;
+                update();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void SceneView::setScene(scene::ScenePtr s)
@@ -282,10 +266,23 @@ void SceneView::setMultisampling(int samples)
     update();
 }
 
+QImage SceneView::shownFrame() const
+{
+    if (haveFrame_)
+        return shown_.image;
+    const double dpr = devicePixelRatioF();
+    QImage image(QSize(int(std::lround(width() * dpr)), int(std::lround(height() * dpr))).expandedTo(QSize(1, 1)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(palette().color(QPalette::Window));
+    return image;
+}
+
 QImage SceneView::snapshot()
 {
-    if (!thread_ || !thread_->isValid() || width() <= 0 || height() <= 0)
-        return grabFramebuffer();
+    ensureThread();
+    if (!thread_->isValid() || width() <= 0 || height() <= 0)
+        return shownFrame();
     // The scene as it is now, whatever its size.
     snapshotWalk_.cancel();
     snapshotTimer_->stop();
@@ -389,26 +386,6 @@ void SceneView::pollSceneChanges()
     }
 }
 
-void SceneView::initializeGL()
-{
-    QOpenGLContext* ctx = context();
-    // A widget moved to another window gets a new context: the render thread goes with the old.
-    connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, &SceneView::releaseGL, Qt::UniqueConnection);
-    const QByteArray name = reinterpret_cast<const char*>(ctx->functions()->glGetString(GL_RENDERER));
-    software_ = name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast");
-    thread_ = std::make_unique<RenderThread>(ctx);
-    connect(
-        thread_.get(), &RenderThread::frameFinished, this,
-        [this] {
-            showingFrame_ = true;
-            update();
-        },
-        Qt::QueuedConnection);
-    ctx->extraFunctions()->glGenFramebuffers(1, &readFbo_);
-}
-
-void SceneView::resizeGL(int, int) {}
-
 FrameRequest SceneView::frameRequest(bool complete) const
 {
     const double dpr = devicePixelRatioF();
@@ -431,7 +408,7 @@ FrameRequest SceneView::frameRequest(bool complete) const
     request.viewHeight = height();
     // While the camera moves: no multisampling on a software rasteriser, the shadow map as it
     // is, and fewer pixels when the last such frame was slow. At rest, everything.
-    request.samples = cheap && software_ ? 0 : samples_;
+    request.samples = cheap && thread_ && thread_->isSoftware() ? 0 : samples_;
     request.moving = cheap;
     // A model shown for the first time as the camera flies to it: its shadows come with the
     // frame at rest rather than make the flight's first frame several frames long.
@@ -466,11 +443,13 @@ void SceneView::submitFrame()
     thread_->submit(std::move(request));
 }
 
-void SceneView::paintGL()
+void SceneView::paintEvent(QPaintEvent*)
 {
-    // A small scene is looked at here; a large one by the poll, in steps. A paint that only shows
-    // a finished frame leaves the scene to the poll.
-    const bool cameraFrame = (moving_ && cameraMoving_) || std::exchange(showingFrame_, false);
+    ensureThread();
+    // A small scene is looked at here; a large one by the poll, in steps, which a paint that only
+    // shows a finished frame leaves as it is.
+    const bool cameraFrame = moving_ && cameraMoving_;
+    const bool onlyShowing = std::exchange(showingFrame_, false);
     if (!largeScene_ && !cameraFrame) {
         QElapsedTimer walk;
         walk.start();
@@ -485,8 +464,8 @@ void SceneView::paintGL()
     } else if (!snapshot_ && !snapshotWalk_.underway()) {
         sceneVersion_ = 0;
         sceneChanged(0, false);
-    } else if (largeScene_ && !cameraFrame && !signatureWalk_.underway()) {
-        // Too long to walk here: the poll walks it from its next tick, and a change since the last
+    } else if (largeScene_ && !cameraFrame && !onlyShowing && !signatureWalk_.underway()) {
+        // Too long to walk here: the poll walks it from its next ticks, and a change since the last
         // walk takes a new snapshot.
         signatureWalk_.start(scene_.get());
         signatureNs_ = 0;
@@ -496,45 +475,29 @@ void SceneView::paintGL()
     if (snapshot_ && snapshotWalk_.lightsSeenFromCamera() && !snapshotWalk_.underway())
         sceneChanged(sceneVersion_, true);
     submitFrame();
-    showFinished();
+    takeFinished();
+
+    QPainter painter(this);
+    if (!haveFrame_) {
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        return;
+    }
+    // Drawn at its own scale: a frame of another size (the view just resized) is stretched.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect()), shown_.image);
 }
 
-// Puts the last finished frame into the widget's framebuffer: a copy of a texture the render
-// thread drew, which waits for nothing.
-void SceneView::showFinished()
+// The last finished frame becomes the one shown.
+void SceneView::takeFinished()
 {
-    QOpenGLExtraFunctions* gl = context()->extraFunctions();
-    bool fresh = false;
-    if (thread_) {
-        if (std::optional<FinishedFrame> frame = thread_->takeFinished(readFence_)) {
-            readFence_ = nullptr;  // the render thread deletes it once it has waited for it
-            fresh = !haveFrame_ || frame->request != shown_.request || frame->texture != shown_.texture;
-            shown_ = *frame;
-            haveFrame_ = true;
-        }
-    }
-    const QSize target(int(std::lround(width() * devicePixelRatioF())), int(std::lround(height() * devicePixelRatioF())));
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    if (!haveFrame_ || !shown_.texture) {
-        const QColor under = palette().color(QPalette::Window);
-        gl->glClearColor(float(under.redF()), float(under.greenF()), float(under.blueF()), 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
+    if (!thread_)
         return;
-    }
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown_.texture, 0);
-    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-    gl->glBlitFramebuffer(0, 0, shown_.size.width(), shown_.size.height(), 0, 0, target.width(), target.height(),
-                          GL_COLOR_BUFFER_BIT, shown_.size == target ? GL_NEAREST : GL_LINEAR);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    // The render thread draws into this texture again only once this read is done.
-    if (readFence_)
-        gl->glDeleteSync(static_cast<GLsync>(readFence_));
-    readFence_ = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    gl->glFlush();
-    if (!fresh)
+    std::optional<FinishedFrame> frame = thread_->takeFinished();
+    if (!frame)
         return;
+    shown_ = std::move(*frame);
+    shown_.image.setDevicePixelRatio(devicePixelRatioF());
+    haveFrame_ = true;
     const FrameStats& stats = shown_.stats;
     const bool cheap = shown_.moving;
     lastFrameReduced_ = cheap && (shown_.samples != samples_ || shown_.renderScale < 1.0 || stats.shadowMapStale ||
@@ -545,7 +508,8 @@ void SceneView::showFinished()
         renderScale_ = std::clamp(0.5 * renderScale_ + 0.5 * wanted, kMinRenderScale, 1.0);
     }
     lastFrameSeconds_ = shown_.seconds;
-    emit frameRendered();
+    // After this paint has shown it.
+    QTimer::singleShot(0, this, [this] { emit frameRendered(); });
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event)
@@ -608,7 +572,7 @@ void SceneView::mouseReleaseEvent(QMouseEvent* event)
 
 void SceneView::leaveEvent(QEvent* event)
 {
-    QOpenGLWidget::leaveEvent(event);
+    QWidget::leaveEvent(event);
     emit mouseLeft();
 }
 

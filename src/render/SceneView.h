@@ -11,7 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QOpenGLWidget>
+#include <QWidget>
 #include <QPointF>
 #include <memory>
 #include <optional>
@@ -29,16 +29,17 @@ struct FrameStats;
 // Coordinates of every QPointF here (signals, hitTest, projectPoint) are widget logical pixels
 // with a top-left origin, as in mouse events and as scene::Viewpoint uses them.
 //
-// The frames are drawn on a render thread of its own (RenderThread); the view shows the last
-// finished one and never waits for the next. What a frame draws reaches that thread as data: a
-// snapshot of the scene taken on this thread, the camera and the frame's quality.
+// The frames are drawn on a render thread of its own (RenderThread), with an OpenGL context of
+// that thread's; the view paints the last finished one as an image and never waits for the next,
+// nor makes an OpenGL call of its own. What a frame draws reaches that thread as data: a snapshot
+// of the scene taken on this thread, the camera and the frame's quality.
 //
 // Changes made to the shown scene (nodes, transforms, materials, lights, camera) are noticed on
 // their own (the view compares a fingerprint of the scene about 30 times a second) and redrawn;
 // update() redraws at once. A large scene is fingerprinted and taken in steps over several
 // events. A large model that comes into the scene is prepared off the render thread too: the
 // frames meanwhile show what is ready, and the model appears when it is.
-class SceneView : public QOpenGLWidget {
+class SceneView : public QWidget {
     Q_OBJECT
 
 public:
@@ -96,6 +97,10 @@ public:
     void setMultisampling(int samples);
     int multisampling() const { return samples_; }
 
+    // The frame shown now (the last finished), at its device-pixel size; the window's colour
+    // before the first.
+    QImage shownFrame() const;
+
     // The current frame at the widget's device-pixel size, with all of the scene in it: a model
     // still being prepared is finished first. The window keeps answering meanwhile (the render
     // thread draws it while this waits in an event loop of its own).
@@ -137,9 +142,7 @@ signals:
     void cameraMoved();
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -160,8 +163,8 @@ private:
     void stepSnapshot();
     FrameRequest frameRequest(bool complete) const;
     void submitFrame();
-    void showFinished();
-    void releaseGL();
+    void takeFinished();
+    void ensureThread();
 
     scene::ScenePtr scene_;
     scene::NodePtr ownCamera_;
@@ -181,7 +184,6 @@ private:
     bool animatingScene_ = false;
     bool cameraMoving_ = false;  // the motion is the camera's (a flight or the user's control)
     bool lastFrameReduced_ = false;  // drawn cheaply: the frame at rest redraws it
-    bool software_ = false;          // a software rasteriser draws: multisampling is costly
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time
     double lastFrameSeconds_ = 0;
     std::size_t lastSignature_ = 0;  // of the scene from the point of view
@@ -197,13 +199,10 @@ private:
     const scene::Scene* snapshotScene_ = nullptr;  // a key only
     std::size_t submittedKey_ = 0;
     bool submitted_ = false;
-    // The frame shown: the texture of the render thread's, read here through a framebuffer of
-    // this context, and the fence of the last read.
+    // The frame shown.
     FinishedFrame shown_;
     bool haveFrame_ = false;
     bool showingFrame_ = false;  // the paint asked for is to show a frame the render thread finished
-    unsigned readFbo_ = 0;
-    void* readFence_ = nullptr;
 };
 
 }  // namespace render

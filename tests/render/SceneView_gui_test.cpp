@@ -376,7 +376,7 @@ TEST(SceneView, TheWindowGoesOnWhileAFrameIsBeingDrawn)
 {
     ViewFixture f;
     settle(f);
-    const QImage before = f.view.grabFramebuffer();
+    const QImage before = f.view.shownFrame();
     QSignalSpy frames(&f.view, &render::SceneView::frameRendered);
     QSignalSpy moves(&f.view, &render::SceneView::cameraMoved);
     {
@@ -389,7 +389,7 @@ TEST(SceneView, TheWindowGoesOnWhileAFrameIsBeingDrawn)
         testsupport::entregarEventos();
         EXPECT_GE(moves.count(), 4);
         EXPECT_EQ(frames.count(), 0);
-        EXPECT_TRUE(f.view.grabFramebuffer() == before);
+        EXPECT_TRUE(f.view.shownFrame() == before);
         const QPoint red = f.onScreen({0, 0, 0});
         const auto hit = f.view.hitTest(red);
         ASSERT_TRUE(hit.has_value());
@@ -397,7 +397,7 @@ TEST(SceneView, TheWindowGoesOnWhileAFrameIsBeingDrawn)
     }
     ESPERAR_QUE(frames.count() > 0 && !f.view.isMoving());
     settle(f);
-    EXPECT_FALSE(f.view.grabFramebuffer() == before);
+    EXPECT_FALSE(f.view.shownFrame() == before);
 }
 
 // What the render thread draws at rest is the frame a renderer draws in one go for the same
@@ -411,7 +411,7 @@ TEST(SceneView, AFrameDrawnOnTheRenderThreadEqualsTheFrameDrawnInOneGo)
     f.view.pointOfView()->lookAt({0, 0, 0}, {0, 0, 1});
     f.view.update();
     settle(f);
-    const QImage shown = f.view.grabFramebuffer();
+    const QImage shown = f.view.shownFrame();
     const QImage direct = render::renderSnapshot(*f.scene, *f.view.pointOfView(), shown.size(), f.view.multisampling());
     ASSERT_EQ(shown.size(), direct.size());
     EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32) == direct.convertToFormat(QImage::Format_ARGB32));
