@@ -9,13 +9,19 @@
 #include "comments/ControladorComentarios.h"
 #include "main_window/ContentView.h"
 #include "main_window/interferencias/HojaConfigAnalisis.h"
+#include "qto/ui/VentanaQTO.h"
 #include "sections/Ventana2D.h"
 #include "sections/Vista2DView.h"
 #include "timeline/ControladorTimeLiner.h"
 #include "timeline/HojasTimeLiner.h"
 #include "timeline/TimeLinerStore.h"
+#include "timeline/detector/ui/DetectorAWPView.h"
 #include "timeline/editor/ui/EditorPaqueteView.h"
+#include "timeline/impresion/RegistroImpresion.h"
 #include "timeline/ui/TimeLinerView.h"
+#include "viewport/BotonCorteCamara.h"
+#include "viewport/ModoMedicion3D.h"
+#include "viewport/PopoverCorteCamara.h"
 #include "support/CajaEnVentana.h"
 #include "support/Esperar.h"
 #include "support/VentanasHerramientas.h"
@@ -78,25 +84,36 @@ QString ruta(const QObject* o)
     return partes.join(QLatin1Char('/'));
 }
 
-// The controls shown under `nodo` in the accessible tree that a screen reader reads out without a name.
-void sinNombre(QAccessibleInterface* nodo, QSet<QAccessibleInterface*>& vistos, QStringList& salida)
+struct Lectura {
+    int controles = 0;     // controls shown
+    QStringList sinNombre;  // those read out without a name
+};
+
+// Walks the accessible tree from `nodo` as a screen reader does, through what is shown.
+void leer(QAccessibleInterface* nodo, QSet<QAccessibleInterface*>& vistos, Lectura& lectura)
 {
     if (!nodo || !nodo->isValid() || vistos.contains(nodo) || nodo->state().invisible)
         return;
     vistos.insert(nodo);
-    const QString nombre = nodo->text(QAccessible::Name);
-    if (esControl(nodo->role()) && (nombre.trimmed().isEmpty() || soloDiceElTipo(nombre)))
-        salida << QStringLiteral("%1 (rol %2) «%3»").arg(ruta(nodo->object())).arg(int(nodo->role())).arg(nombre);
+    if (esControl(nodo->role())) {
+        ++lectura.controles;
+        const QString nombre = nodo->text(QAccessible::Name);
+        if (nombre.trimmed().isEmpty() || soloDiceElTipo(nombre))
+            lectura.sinNombre << QStringLiteral("%1 (rol %2) «%3»")
+                                     .arg(ruta(nodo->object()))
+                                     .arg(int(nodo->role()))
+                                     .arg(nombre);
+    }
     for (int i = 0; i < nodo->childCount(); ++i)
-        sinNombre(nodo->child(i), vistos, salida);
+        leer(nodo->child(i), vistos, lectura);
 }
 
-QStringList sinNombre(QWidget& ventana)
+Lectura leer(QWidget& ventana)
 {
     QSet<QAccessibleInterface*> vistos;
-    QStringList salida;
-    sinNombre(QAccessible::queryAccessibleInterface(&ventana), vistos, salida);
-    return salida;
+    Lectura lectura;
+    leer(QAccessible::queryAccessibleInterface(&ventana), vistos, lectura);
+    return lectura;
 }
 
 QString nombreAccesible(QWidget* w)
@@ -172,6 +189,7 @@ void poblar(ContentView& v)
         p.nivel = NivelAWP::iwp;
         p.fechaInicio = config.fechaInicio.addDays(10);
         p.fechaFin = config.fechaInicio.addDays(70);
+        p.fechaInicioReal = p.fechaInicio;
         config.paquetes.push_back(p);
     });
     v.refrescar();
@@ -221,13 +239,46 @@ struct Ventana {
     const char* nombre;
     // Opens the window from the populated main window; null when it did not open.
     std::function<QWidget*(QUELVAApp&, ContentView&)> abrir;
+    bool conProyecto = true;  // false: the main window as it starts, with nothing linked
 };
+
+QDialog* hojaTimeLiner(ContentView& v, const std::function<void(ControladorTimeLiner&)>& pedir)
+{
+    TimeLinerView* ventana = timeline(v);
+    if (!ventana)
+        return nullptr;
+    pedir(ventana->controlador());
+    return qobject_cast<QDialog*>(dialogoVisible(*ventana));
+}
 
 std::vector<Ventana> ventanas()
 {
     std::vector<Ventana> lista = {
         {"ventana principal: barra lateral, barra del visor, leyenda e inspector",
          [](QUELVAApp& app, ContentView&) -> QWidget* { return app.ventanaPrincipal(); }},
+        {"ventana principal al empezar",
+         [](QUELVAApp& app, ContentView&) -> QWidget* { return app.ventanaPrincipal(); }, false},
+        {"ventana principal midiendo un área",
+         [](QUELVAApp& app, ContentView& v) -> QWidget* {
+             v.cambiarModoMedicion(ModoMedicion3D::area);
+             v.clicMedicion({0, 0, 0});
+             v.clicMedicion({1, 0, 0});
+             v.clicMedicion({1, 1, 0});
+             return app.ventanaPrincipal();
+         }},
+        {"corte de cámara",
+         [](QUELVAApp&, ContentView& v) -> QWidget* {
+             auto* boton = v.findChild<BotonCorteCamara*>();
+             if (!boton)
+                 return nullptr;
+             boton->click();
+             return boton->popover()->isVisible() ? boton->popover() : nullptr;
+         }},
+        {"detalle de un comentario",
+         [](QUELVAApp&, ContentView& v) -> QWidget* {
+             v.controladorComentarios().verDetalle(v.markup.comentarios.front());
+             return dialogoVisible(v);
+         }},
         {"ventana principal comparando versiones",
          [](QUELVAApp& app, ContentView& v) -> QWidget* {
              v.comparacion.trelmActivo = true;
@@ -299,6 +350,37 @@ std::vector<Ventana> ventanas()
              ventana->controlador().editarPaquete(v.timeLinerStore()->config().paquetes.at(0));
              return dialogoVisible(*ventana);
          }},
+        {"timeline con la curva S",
+         [](QUELVAApp&, ContentView& v) -> QWidget* {
+             TimeLinerView* ventana = timeline(v);
+             if (ventana)
+                 ventana->controlador().setPanelModo(1);
+             return ventana;
+         }},
+        {"detector de paquetes",
+         [](QUELVAApp&, ContentView& v) -> QWidget* {
+             registrarDetectorAWP();
+             return hojaTimeLiner(v, [](ControladorTimeLiner& c) { c.abrirDetector(); });
+         }},
+        {"ficha de un paquete",
+         [](QUELVAApp&, ContentView& v) -> QWidget* {
+             registrarImpresionTimeLiner();
+             return hojaTimeLiner(v, [&v](ControladorTimeLiner& c) {
+                 c.abrirFicha(v.timeLinerStore()->config().paquetes.at(0));
+             });
+         }},
+        {"parámetros de la cuantificación",
+         [](QUELVAApp&, ContentView& v) -> QWidget* {
+             v.abrirQTO();
+             QWidget* ventana = ultima(v.ventanas.reportWindows);
+             auto* qto = ventana ? ventana->findChild<VentanaQTO*>() : nullptr;
+             if (!qto)
+                 qto = qobject_cast<VentanaQTO*>(ventana);
+             if (!qto)
+                 return nullptr;
+             qto->abrirSheetParametros();
+             return dialogoVisible(*qto);
+         }},
     };
     // The tool windows the main window's commands reach, as they open.
     for (const auto& w : testsupport::ventanasHerramientas())
@@ -319,13 +401,18 @@ TEST(NombresAccesibles, EveryControlOfEveryWindowHasANameOfItsOwn)
         ContentView& v = *app.contentView();
         app.ventanaPrincipal()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.ventanaPrincipal(), testsupport::kLimiteCuelgue));
-        poblar(v);
+        if (caso.conProyecto)
+            poblar(v);
         QWidget* ventana = caso.abrir(app, v);
-        ASSERT_NE(ventana, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana->window(), testsupport::kLimiteCuelgue));
+        if (!ventana || !QTest::qWaitForWindowExposed(ventana->window(), testsupport::kLimiteCuelgue)) {
+            ADD_FAILURE() << "the window did not open";
+            continue;
+        }
         testsupport::entregarEventos();
-        const QStringList faltan = sinNombre(*ventana->window());
-        EXPECT_TRUE(faltan.isEmpty()) << "sin nombre:\n" << faltan.join(QLatin1Char('\n')).toStdString();
+        const Lectura lectura = leer(*ventana->window());
+        EXPECT_GT(lectura.controles, 0) << "the walk reached no control";
+        EXPECT_TRUE(lectura.sinNombre.isEmpty())
+            << "sin nombre:\n" << lectura.sinNombre.join(QLatin1Char('\n')).toStdString();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != app.ventanaPrincipal() && w->isVisible())
                 w->close();
