@@ -113,6 +113,14 @@ Vista2DView::Vista2DView(const DatosPlano2D& datos, Vista2DController* controlle
     QTimer::singleShot(50, lienzo_, [l = lienzo_] { l->encuadrarTodo(); });
 }
 
+Vista2DView::~Vista2DView()
+{
+    // A popover still open goes with this view's children, after this view's own part is gone:
+    // its farewell must not reach back into it.
+    if (popoverGrosor_)
+        disconnect(popoverGrosor_, nullptr, this, nullptr);
+}
+
 QWidget* Vista2DView::construirBarra()
 {
     auto* barra = new QWidget(this);
@@ -187,12 +195,14 @@ QWidget* Vista2DView::construirBarra()
     botonBorrar_ = boton(QStringLiteral("botonBorrarCotas"), QStringLiteral("Borrar todas las cotas"), barra);
     pintarBoton(botonBorrar_, QString(), QStringLiteral("trash"), platform::systemColor(SystemColor::red));
     botonBorrar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    botonBorrar_->setAccessibleName(QStringLiteral("Borrar cotas"));
     connect(botonBorrar_, &QToolButton::clicked, this, &Vista2DView::borrarCotas);
     fila->addWidget(botonBorrar_);
     fila->addWidget(divisor(barra));
 
     botonGrosor_ = boton(QStringLiteral("botonGrosor"), QStringLiteral("Editar espesores de línea"), barra);
     botonGrosor_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    botonGrosor_->setAccessibleName(QStringLiteral("Espesores de línea"));
     connect(botonGrosor_, &QToolButton::clicked, this, [this] { abrirPopoverGrosor(botonGrosor_); });
     fila->addWidget(botonGrosor_);
     fila->addWidget(divisor(barra));
@@ -202,6 +212,7 @@ QWidget* Vista2DView::construirBarra()
                            QStringLiteral("Encuadrar todo (también: doble clic en el lienzo)"), barra);
     pintarBoton(encuadre, QString(), QStringLiteral("viewfinder"), primario);
     encuadre->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    encuadre->setAccessibleName(QStringLiteral("Encuadrar todo"));
     connect(encuadre, &QToolButton::clicked, this, &Vista2DView::encuadrar);
     fila->addWidget(encuadre);
     auto* dxf = boton(QStringLiteral("botonDXF"), QStringLiteral("Exportar DXF compatible con AutoCAD / Revit"), barra);
@@ -330,8 +341,8 @@ void Vista2DView::abrirPopoverGrosor(QToolButton* ancla)
     linea->setFrameShape(QFrame::HLine);
     col->addWidget(linea);
     // Sliders in steps of 0.25 from their minimum.
-    const auto fila = [&](const QString& nombre, const char* objeto, double minimo, double maximo, double valor,
-                          std::function<void(double)> cambiar) {
+    const auto fila = [&](const QString& nombre, const QString& nombreAccesible, const char* objeto, double minimo,
+                          double maximo, double valor, std::function<void(double)> cambiar) {
         auto* h = new QHBoxLayout;
         h->setSpacing(8);
         auto* l = new QLabel(nombre, pop);
@@ -339,6 +350,8 @@ void Vista2DView::abrirPopoverGrosor(QToolButton* ancla)
         h->addWidget(l);
         auto* s = new QSlider(Qt::Horizontal, pop);
         s->setObjectName(QString::fromLatin1(objeto));
+        l->setBuddy(s);
+        s->setAccessibleName(nombreAccesible);
         s->setFixedWidth(100);
         s->setRange(0, int(std::lround((maximo - minimo) / 0.25)));
         s->setValue(int(std::lround((valor - minimo) / 0.25)));
@@ -355,10 +368,10 @@ void Vista2DView::abrirPopoverGrosor(QToolButton* ancla)
         col->addLayout(h);
         return s;
     };
-    auto* corte = fila(QStringLiteral("Corte"), "sliderCorte", 0.5, 4.0, grosorCorte,
-                       [this](double x) { cambiarGrosores(x, grosorProyeccion); });
-    auto* proyeccion = fila(QStringLiteral("Proyección"), "sliderProyeccion", 0.25, 2.0, grosorProyeccion,
-                            [this](double x) { cambiarGrosores(grosorCorte, x); });
+    auto* corte = fila(QStringLiteral("Corte"), QStringLiteral("Espesor de corte"), "sliderCorte", 0.5, 4.0,
+                       grosorCorte, [this](double x) { cambiarGrosores(x, grosorProyeccion); });
+    auto* proyeccion = fila(QStringLiteral("Proyección"), QStringLiteral("Espesor de proyección"), "sliderProyeccion",
+                            0.25, 2.0, grosorProyeccion, [this](double x) { cambiarGrosores(grosorCorte, x); });
     auto* restablecer = new QPushButton(QStringLiteral("Restablecer"), pop);
     connect(restablecer, &QPushButton::clicked, pop, [corte, proyeccion] {
         corte->setValue(2);       // 1.0

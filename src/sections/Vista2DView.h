@@ -37,6 +37,7 @@ class Vista2DView : public QWidget {
 public:
     Vista2DView(const DatosPlano2D& datos, Vista2DController* controller,
                 std::function<void(const QString&)> alGuardarSeccion, QWidget* parent = nullptr);
+    ~Vista2DView() override;
 
     Vista2DNSView* lienzo() const { return lienzo_; }
     const QString& titulo() const { return titulo_; }

@@ -74,7 +74,8 @@ PopoverCorteCamara::PopoverCorteCamara(QWidget* parent) : QWidget(parent, Qt::Po
     auto* bloque = new QVBoxLayout;
     bloque->setSpacing(6);
     auto* filaTitulo = new QHBoxLayout;
-    filaTitulo->addWidget(etiqueta(QStringLiteral("Distancia de corte"), fuenteSistema(8.5, true), primario, this));
+    auto* titulo = etiqueta(QStringLiteral("Distancia de corte"), fuenteSistema(8.5, true), primario, this);
+    filaTitulo->addWidget(titulo);
     filaTitulo->addStretch(1);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(9);
@@ -89,6 +90,8 @@ PopoverCorteCamara::PopoverCorteCamara(QWidget* parent) : QWidget(parent, Qt::Po
     deslizador_->setRange(1, kPasosDeslizador);
     deslizador_->setSingleStep(1);
     deslizador_->setPageStep(2);
+    titulo->setBuddy(deslizador_);
+    deslizador_->setAccessibleName(titulo->text());
     filaDeslizador->addWidget(deslizador_, 1);
     filaDeslizador->addWidget(etiqueta(QStringLiteral("5.0 m"), fuenteSistema(7), terciario, this));
     bloque->addLayout(filaDeslizador);

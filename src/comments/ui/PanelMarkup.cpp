@@ -80,6 +80,7 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         b->setToolTip(QString::fromUtf8(markupPaleta[static_cast<std::size_t>(i)].nombre));
+        b->setAccessibleName(b->toolTip());
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QToolButton::clicked, this, [this, i] { controlador_.elegirColor(i); });
         muestras_.append(b);
@@ -88,11 +89,13 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     barra->addWidget(divisorVertical(this));
     lapiz_ = botonSimbolo(QStringLiteral("pencil.tip"), Qt::white, QStringLiteral("Dibujo libre"), this);
     lapiz_->setObjectName(QStringLiteral("lapiz"));
+    lapiz_->setAccessibleName(QStringLiteral("Dibujo libre"));
     connect(lapiz_, &QToolButton::clicked, this, [this] { controlador_.herramientaLapiz(); });
     barra->addWidget(lapiz_);
     texto_ = botonSimbolo(QStringLiteral("textformat.size"), Qt::white,
                           QStringLiteral("Agregar texto (clic donde colocar)"), this);
     texto_->setObjectName(QStringLiteral("herramientaTexto"));
+    texto_->setAccessibleName(QStringLiteral("Texto"));
     connect(texto_, &QToolButton::clicked, this, [this] { controlador_.herramientaTexto(); });
     barra->addWidget(texto_);
     barra->addWidget(divisorVertical(this));
@@ -104,6 +107,8 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     // Width 1..10 in tenths, so the slider moves continuously.
     grosor_ = new QSlider(Qt::Horizontal, this);
     grosor_->setObjectName(QStringLiteral("grosor"));
+    grosor_->setAccessibleName(QStringLiteral("Grosor del trazo"));
+    grosor_->setToolTip(grosor_->accessibleName());
     grosor_->setRange(10, 100);
     grosor_->setFixedWidth(70);
     connect(grosor_, &QSlider::valueChanged, this, [this](int v) { controlador_.cambiarGrosor(v / 10.0); });
@@ -112,6 +117,7 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     auto* limpiar = botonSimbolo(QStringLiteral("trash"), platform::systemColor(platform::SystemColor::red),
                                  QStringLiteral("Limpiar anotaciones"), this);
     limpiar->setObjectName(QStringLiteral("limpiar"));
+    limpiar->setAccessibleName(QStringLiteral("Borrar todo"));
     connect(limpiar, &QToolButton::clicked, this, [this] { controlador_.limpiarAnotaciones(); });
     barra->addWidget(limpiar);
     barra->addStretch(1);
@@ -128,6 +134,7 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     ft->addWidget(mano);
     campoTexto_ = new QLineEdit(filaTexto_);
     campoTexto_->setObjectName(QStringLiteral("campoTexto"));
+    campoTexto_->setAccessibleName(QStringLiteral("Texto de la anotación"));
     campoTexto_->setPlaceholderText(QStringLiteral("Escribe el texto y luego clic en la vista…"));
     connect(campoTexto_, &QLineEdit::textEdited, this, [this](const QString& t) { controlador_.cambiarTextoPendiente(t); });
     ft->addWidget(campoTexto_, 1);
@@ -137,12 +144,14 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     form->setSpacing(8);
     autor_ = new QLineEdit(this);
     autor_->setObjectName(QStringLiteral("autor"));
+    autor_->setAccessibleName(QStringLiteral("Autor"));
     autor_->setPlaceholderText(QStringLiteral("Autor"));
     autor_->setFixedWidth(120);
     connect(autor_, &QLineEdit::textEdited, this, [this](const QString& t) { controlador_.cambiarAutor(t); });
     form->addWidget(autor_);
     descripcion_ = new QLineEdit(this);
     descripcion_->setObjectName(QStringLiteral("descripcion"));
+    descripcion_->setAccessibleName(QStringLiteral("Descripción del comentario"));
     descripcion_->setPlaceholderText(QStringLiteral("Descripción del comentario…"));
     connect(descripcion_, &QLineEdit::textEdited, this,
             [this](const QString& t) { controlador_.cambiarDescripcion(t); });
@@ -162,6 +171,7 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     auto* cancelar = botonSimbolo(QStringLiteral("xmark.circle"), platform::systemColor(platform::SystemColor::red),
                                   QStringLiteral("Cancelar"), this);
     cancelar->setObjectName(QStringLiteral("cancelar"));
+    cancelar->setAccessibleName(QStringLiteral("Cancelar"));
     connect(cancelar, &QToolButton::clicked, this, [this] { controlador_.cancelarMarkup(); });
     form->addWidget(cancelar);
     col->addLayout(form);

@@ -54,7 +54,8 @@ QFrame* divisor()
     return linea;
 }
 
-QWidget* etiquetaSeccion(const QString& texto, const QString& simbolo)
+// `control`, when given, is what the title names: its mnemonic and a screen reader reach it.
+QWidget* etiquetaSeccion(const QString& texto, const QString& simbolo, QWidget* control = nullptr)
 {
     auto* fila = new QWidget;
     auto* layout = new QHBoxLayout(fila);
@@ -69,6 +70,7 @@ QWidget* etiquetaSeccion(const QString& texto, const QString& simbolo)
     f.setPointSizeF(f.pointSizeF() * 0.85);
     etiqueta->setFont(f);
     etiqueta->setStyleSheet(QStringLiteral("color: #8a8a8e;"));
+    etiqueta->setBuddy(control);
     layout->addWidget(icono);
     layout->addWidget(etiqueta);
     layout->addStretch();
@@ -148,14 +150,17 @@ EditorTransformacionDialog::EditorTransformacionDialog(const QString& nombreMode
 
     // Rotation about Z: the slider is bounded, the field is not.
     QVBoxLayout* secGiro = seccion(layout);
-    secGiro->addWidget(etiquetaSeccion(QStringLiteral("Giro en Z (grados)"), QStringLiteral("rotate.left")));
     auto* filaGiro = new QHBoxLayout;
     deslizador_ = new QSlider(Qt::Horizontal);
     deslizador_->setObjectName(QStringLiteral("giroZ"));
+    secGiro->addWidget(
+        etiquetaSeccion(QStringLiteral("Giro en Z (grados)"), QStringLiteral("rotate.left"), deslizador_));
+    deslizador_->setAccessibleName(QStringLiteral("Giro en Z"));
     deslizador_->setRange(-180, 180);
     deslizador_->setSingleStep(1);
     campoGiro_ = new QLineEdit;
     campoGiro_->setPlaceholderText(QStringLiteral("°"));
+    campoGiro_->setAccessibleName(QStringLiteral("Giro en Z en grados"));
     campoGiro_->setFixedWidth(56);
     campoGiro_->setAlignment(Qt::AlignRight);
     filaGiro->addWidget(deslizador_);
@@ -222,6 +227,8 @@ QWidget* EditorTransformacionDialog::crearCampoEje(char eje, double Transformaci
     letra->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
     auto* campo_ = new QLineEdit;
     campo_->setPlaceholderText(QStringLiteral("0"));
+    campo_->setAccessibleName(QStringLiteral("Desplazamiento en ") + QChar(eje));
+    letra->setBuddy(campo_);
     campo_->setAlignment(Qt::AlignRight);
     fila->addWidget(letra);
     fila->addWidget(campo_);

@@ -44,26 +44,34 @@ HojaNuevaEspecialidad::HojaNuevaEspecialidad(ContentView& vista, QWidget* parent
 
     auto* bloqueNombre = new QVBoxLayout;
     bloqueNombre->setSpacing(6);
-    bloqueNombre->addWidget(leyenda(QStringLiteral("Nombre"), this));
+    auto* leyendaNombre = leyenda(QStringLiteral("Nombre"), this);
+    bloqueNombre->addWidget(leyendaNombre);
     nombre_ = new QLineEdit(vista_.disciplinas.nuevaEspNombre, this);
+    leyendaNombre->setBuddy(nombre_);
     nombre_->setPlaceholderText(QStringLiteral("Ej: Sanitarias"));
     bloqueNombre->addWidget(nombre_);
     col->addLayout(bloqueNombre);
 
     auto* bloqueIcono = new QVBoxLayout;
     bloqueIcono->setSpacing(6);
-    bloqueIcono->addWidget(leyenda(QStringLiteral("Ícono"), this));
+    auto* leyendaIcono = leyenda(QStringLiteral("Ícono"), this);
+    bloqueIcono->addWidget(leyendaIcono);
     icono_ = new QLineEdit(vista_.disciplinas.nuevaEspIcono, this);
+    leyendaIcono->setBuddy(icono_);
     icono_->setPlaceholderText(QStringLiteral("Ej: pipe.and.drop"));
     bloqueIcono->addWidget(icono_);
     col->addLayout(bloqueIcono);
 
     auto* filaColor = new QHBoxLayout;
     filaColor->setSpacing(12);
-    filaColor->addWidget(leyenda(QStringLiteral("Color"), this));
+    auto* leyendaColor = leyenda(QStringLiteral("Color"), this);
+    filaColor->addWidget(leyendaColor);
     color_ = new QPushButton(this);
     color_->setFixedSize(44, 24);
     color_->setToolTip(QStringLiteral("Color"));
+    // The button shows only the colour: the label beside it is its name.
+    leyendaColor->setBuddy(color_);
+    color_->setAccessibleName(leyendaColor->text());
     filaColor->addWidget(color_);
     filaColor->addStretch(1);
     col->addLayout(filaColor);

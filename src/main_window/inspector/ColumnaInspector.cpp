@@ -215,6 +215,8 @@ void ColumnaInspector::construirLeyenda(QVBoxLayout* col)
         boton->setFlat(true);
         boton->setCursor(Qt::PointingHandCursor);
         boton->setToolTip(QStringLiteral("Clic para cambiar color de ") + esp.nombre);
+        // Its texts are labels inside it: the button itself would be read out without a name.
+        boton->setAccessibleName(QStringLiteral("Color de ") + esp.nombre);
         boton->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 2px; }"
                                             "QPushButton:hover { background: rgba(255,255,255,18); border-radius: 4px; }"));
         auto* h = new QHBoxLayout(boton);

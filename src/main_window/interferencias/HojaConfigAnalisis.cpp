@@ -79,8 +79,10 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
 
     auto* bloqueNombre = new QVBoxLayout;
     bloqueNombre->setSpacing(4);
-    bloqueNombre->addWidget(texto(QStringLiteral("Nombre del análisis"), 0.85, true, this));
+    auto* etiquetaNombre = texto(QStringLiteral("Nombre del análisis"), 0.85, true, this);
+    bloqueNombre->addWidget(etiquetaNombre);
     nombre_ = new QLineEdit(e.nombreAnalisis, this);
+    etiquetaNombre->setBuddy(nombre_);
     nombre_->setObjectName(QStringLiteral("nombreAnalisis"));
     nombre_->setPlaceholderText(QStringLiteral("Ej: Análisis estructural v1"));
     bloqueNombre->addWidget(nombre_);
@@ -89,7 +91,8 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
     auto* bloqueTolerancia = new QVBoxLayout;
     bloqueTolerancia->setSpacing(4);
     auto* filaTolerancia = new QHBoxLayout;
-    filaTolerancia->addWidget(texto(QStringLiteral("Tolerancia de contacto"), 0.85, true, this));
+    auto* etiquetaTolerancia = texto(QStringLiteral("Tolerancia de contacto"), 0.85, true, this);
+    filaTolerancia->addWidget(etiquetaTolerancia);
     filaTolerancia->addStretch(1);
     valorTolerancia_ = new QLabel(this);
     valorTolerancia_->setObjectName(QStringLiteral("valorTolerancia"));
@@ -101,6 +104,8 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
     bloqueTolerancia->addLayout(filaTolerancia);
     tolerancia_ = new QSlider(Qt::Horizontal, this);
     tolerancia_->setObjectName(QStringLiteral("tolerancia"));
+    etiquetaTolerancia->setBuddy(tolerancia_);
+    tolerancia_->setAccessibleName(etiquetaTolerancia->text());
     tolerancia_->setRange(kMinimoMm, kMaximoMm);
     tolerancia_->setSingleStep(1);
     tolerancia_->setPageStep(10);
@@ -112,6 +117,7 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
     notaTol->setFont(f9);
     notaTol->setStyleSheet(QStringLiteral("color: palette(mid);"));
     bloqueTolerancia->addWidget(notaTol);
+    tolerancia_->setAccessibleDescription(notaTol->text());
     col->addLayout(bloqueTolerancia);
 
     col->addWidget(divisor(this));
@@ -186,10 +192,14 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
     f11.setPixelSize(11);
     lineaExcluir->setFont(f11);
     textosExcluir->addWidget(lineaExcluir);
+    // The check box's text is the label beside it, so that the note can wrap under it.
+    lineaExcluir->setBuddy(excluir_);
+    excluir_->setAccessibleName(lineaExcluir->text());
     auto* notaExcluir = new QLabel(
         QStringLiteral("No re-reportar pares de elementos marcados como Aprobado o Resuelto en análisis anteriores."),
         this);
     notaExcluir->setWordWrap(true);
+    excluir_->setAccessibleDescription(notaExcluir->text());
     notaExcluir->setFont(f9);
     notaExcluir->setStyleSheet(QStringLiteral("color: palette(mid);"));
     textosExcluir->addWidget(notaExcluir);

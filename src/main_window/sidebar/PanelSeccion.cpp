@@ -112,6 +112,8 @@ QWidget* filaPosicion(ContentView& vista, QWidget* padre)
     const double minimo = s.seccionRangoMin, maximo = s.seccionRangoMax;
     auto* slider = new QSlider(Qt::Horizontal, caja);
     slider->setObjectName(QStringLiteral("sliderPosicion"));
+    titulo->setBuddy(slider);
+    slider->setAccessibleName(QStringLiteral("Posición del corte"));
     slider->setRange(0, std::max(0, int(std::ceil((maximo - minimo) / kPaso - 1e-9))));
     slider->setValue(int(std::lround((s.seccionPosicion - minimo) / kPaso)));
     QObject::connect(slider, &QSlider::valueChanged, &vista, [v = &vista, valor, minimo, maximo](int paso) {
@@ -133,6 +135,7 @@ QWidget* selectorModo(ContentView& vista, QWidget* padre)
 {
     auto* combo = new QComboBox(padre);
     combo->setObjectName(QStringLiteral("modoProfundidad"));
+    combo->setAccessibleName(QStringLiteral("Modo de profundidad"));
     combo->addItems({QStringLiteral("Corte exacto"), QStringLiteral("Con profundidad"), QStringLiteral("Ilimitada")});
     combo->setCurrentIndex(std::clamp(vista.secciones.seccionModoProfundidad, 0, 2));
     combo->setToolTip(QStringLiteral(
@@ -153,6 +156,8 @@ QWidget* filaProfundidad(ContentView& vista, QWidget* padre)
     h->addStretch(1);
     auto* stepper = new QSpinBox(fila);
     stepper->setObjectName(QStringLiteral("profundidad"));
+    titulo->setBuddy(stepper);
+    stepper->setAccessibleName(titulo->text());
     stepper->setRange(1, 50);
     stepper->setSingleStep(1);
     stepper->setValue(int(std::clamp(std::lround(vista.secciones.seccionProfundidad), 1L, 50L)));

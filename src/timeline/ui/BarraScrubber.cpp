@@ -35,10 +35,14 @@ QFrame* divisor(QWidget* padre)
     return d;
 }
 
-QToolButton* botonIcono(const QString& simbolo, int puntos, const QColor& color, const char* nombre, QWidget* padre)
+// A button that shows only a symbol: `accion` is what a screen reader and the pointer say it does.
+QToolButton* botonIcono(const QString& simbolo, int puntos, const QColor& color, const char* nombre,
+                        const QString& accion, QWidget* padre)
 {
     auto* b = new QToolButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
+    b->setAccessibleName(accion);
+    b->setToolTip(accion);
     b->setAutoRaise(true);
     b->setIcon(platform::symbolIcon(simbolo, color));
     b->setIconSize(QSize(puntos + 4, puntos + 4));
@@ -60,6 +64,7 @@ PistaScrubber::PistaScrubber(ControladorTimeLiner& controlador, QWidget* parent)
     setMinimumWidth(60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Avance de la simulación"));
 }
 
 void PistaScrubber::paintEvent(QPaintEvent*)
@@ -118,12 +123,14 @@ BarraScrubber::BarraScrubber(ControladorTimeLiner& controlador, QWidget* parent)
 
     auto* controles = new QHBoxLayout;
     controles->setSpacing(8);
-    auto* atras = botonIcono(QStringLiteral("backward.frame"), 12, estilo::texto(), "retroceder", this);
+    auto* atras = botonIcono(QStringLiteral("backward.frame"), 12, estilo::texto(), "retroceder",
+                             QStringLiteral("Retroceder"), this);
     connect(atras, &QToolButton::clicked, this, [this] { c_.retrocederScrubber(); });
     reproducir_ = botonIcono(QStringLiteral("play.fill"), 14, estilo::sistema(platform::SystemColor::green),
-                             "reproducir", this);
+                             "reproducir", QStringLiteral("Reproducir"), this);
     connect(reproducir_, &QToolButton::clicked, this, [this] { c_.alternarReproduccion(); });
-    auto* adelante = botonIcono(QStringLiteral("forward.frame"), 12, estilo::texto(), "avanzar", this);
+    auto* adelante = botonIcono(QStringLiteral("forward.frame"), 12, estilo::texto(), "avanzar",
+                                QStringLiteral("Avanzar"), this);
     connect(adelante, &QToolButton::clicked, this, [this] { c_.avanzarScrubber(); });
     controles->addWidget(atras);
     controles->addWidget(reproducir_);
@@ -139,6 +146,8 @@ BarraScrubber::BarraScrubber(ControladorTimeLiner& controlador, QWidget* parent)
     for (std::size_t i = 0; i < velocidades.size(); ++i) {
         auto* b = new QToolButton(segmentos);
         b->setText(QString::fromUtf8(velocidades[i].etiqueta));
+        // The picker has no visible title: the name says what the multiple is of.
+        b->setAccessibleName(QStringLiteral("Velocidad ") + b->text());
         b->setCheckable(true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid rgba(255,255,255,40); padding: 2px; }"
@@ -157,6 +166,9 @@ BarraScrubber::BarraScrubber(ControladorTimeLiner& controlador, QWidget* parent)
     fecha_->setObjectName(QStringLiteral("fechaScrubber"));
     fecha_->setCalendarPopup(true);
     fecha_->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    // The field has no visible label.
+    fecha_->setAccessibleName(QStringLiteral("Fecha de la simulación"));
+    fecha_->setToolTip(fecha_->accessibleName());
     connect(fecha_, &QDateEdit::dateChanged, this, [this](QDate d) {
         // The field holds the day; the scrubber keeps its time of day.
         const QDateTime actual = c_.estado().fechaScrubber.toLocalTime();
@@ -186,6 +198,10 @@ void BarraScrubber::refrescar()
             reproduciendo ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
             estilo::sistema(reproduciendo ? platform::SystemColor::orange : platform::SystemColor::green)));
         reproducir_->setProperty("reproduciendo", reproduciendo);
+        // Says what a press does now, as the symbol shows it.
+        const QString accion = reproduciendo ? QStringLiteral("Pausar") : QStringLiteral("Reproducir");
+        reproducir_->setAccessibleName(accion);
+        reproducir_->setToolTip(accion);
     }
     for (std::size_t i = 0; i < velocidades.size(); ++i)
         if (velocidades_[i]->isChecked() != (velocidades[i].diasPorSegundo == c_.estado().velocidad))

@@ -97,6 +97,7 @@ CabeceraTimeLiner::CabeceraTimeLiner(ControladorTimeLiner& controlador, QWidget*
 
     moneda_ = new QComboBox(this);
     moneda_->setObjectName(QStringLiteral("moneda"));
+    moneda_->setAccessibleName(QStringLiteral("Moneda"));
     moneda_->addItems({QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("CLP"), QStringLiteral("MXN")});
     moneda_->setFixedWidth(70);
     connect(moneda_, &QComboBox::activated, this, [this](int i) { c_.setMoneda(moneda_->itemText(i)); });

@@ -353,6 +353,7 @@ PanelCurvaS::PanelCurvaS(ControladorTimeLiner& controlador, QWidget* parent) : Q
     titulo->setPalette(pal);
     modo_ = new QComboBox(this);
     modo_->setObjectName(QStringLiteral("modoCurvas"));
+    modo_->setAccessibleName(QStringLiteral("Magnitud de la curva S"));
     modo_->addItems({QStringLiteral("Costo"), QStringLiteral("HH"), QStringLiteral("Costo + HH")});
     modo_->setFont(estilo::fuente(10));
     modo_->setMinimumWidth(100);

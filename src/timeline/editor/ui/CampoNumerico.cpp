@@ -16,6 +16,7 @@ CampoNumerico::CampoNumerico(const QString& titulo, std::function<double()> leer
     titulo_ = new QLabel(titulo, this);
     campo_ = new QLineEdit(this);
     campo_->setPlaceholderText(placeholder);
+    titulo_->setBuddy(campo_);
     campo_->setText(ultimo_ == 0 ? QString() : formatearCampo(ultimo_, decimales_));
     QBoxLayout* capa = nullptr;
     if (layoutVertical) {

@@ -136,13 +136,25 @@ QWidget* cajaValor(const QString& titulo, QLabel*& valor, QWidget* padre)
     return f;
 }
 
+// The caption names its control, for its mnemonic and a screen reader; the name has no colon.
+void nombrar(QLabel* rotulo, QWidget* control)
+{
+    rotulo->setBuddy(control);
+    QString nombre = rotulo->text();
+    if (nombre.endsWith(QLatin1Char(':')))
+        nombre.chop(1);
+    control->setAccessibleName(nombre);
+}
+
 // A caption over its control: the form column is narrow, so pairs stack instead of running on.
 QVBoxLayout* rotulado(const QString& texto, QWidget* control, QWidget* padre)
 {
     auto* v = new QVBoxLayout;
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(3);
-    v->addWidget(etiqueta(texto, padre, 10, QFont::Normal, estilo::secundario()));
+    auto* rotulo = etiqueta(texto, padre, 10, QFont::Normal, estilo::secundario());
+    nombrar(rotulo, control);
+    v->addWidget(rotulo);
     v->addWidget(control);
     return v;
 }
@@ -277,9 +289,11 @@ QWidget* EditorPaqueteView::construirFormulario()
     filaPadre_ = new QWidget(formulario);
     auto* capaPadre = fila(8);
     filaPadre_->setLayout(capaPadre);
-    capaPadre->addWidget(etiqueta(QStringLiteral("Paquete padre:"), filaPadre_));
+    auto* rotuloPadre = etiqueta(QStringLiteral("Paquete padre:"), filaPadre_);
+    capaPadre->addWidget(rotuloPadre);
     padre_ = new QComboBox(filaPadre_);
     padre_->setObjectName(QStringLiteral("padre"));
+    nombrar(rotuloPadre, padre_);
     padre_->setMinimumContentsLength(6);
     padre_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     capaPadre->addWidget(padre_, 1);
@@ -302,6 +316,9 @@ QWidget* EditorPaqueteView::construirFormulario()
     deslizador_ = new QSlider(Qt::Horizontal, formulario);
     deslizador_->setObjectName(QStringLiteral("deslizadorAvance"));
     deslizador_->setRange(0, 100);
+    // The caption beside it shows the value too ("Avance: 45%"): the name is the caption's word.
+    avance_->setBuddy(deslizador_);
+    deslizador_->setAccessibleName(QStringLiteral("Avance"));
     filaAvance->addWidget(avance_);
     filaAvance->addWidget(deslizador_, 1);
     connect(deslizador_, &QSlider::valueChanged, this, [this](int centesimas) {
@@ -312,8 +329,10 @@ QWidget* EditorPaqueteView::construirFormulario()
     v->addWidget(construirCostos());
 
     auto* filaColor = fila(8, v);
-    filaColor->addWidget(etiqueta(QStringLiteral("Color:"), formulario));
+    auto* rotuloColor = etiqueta(QStringLiteral("Color:"), formulario);
+    filaColor->addWidget(rotuloColor);
     muestras_ = new MuestrasColor(paquete_.colorIdx, [this] { refrescar(); }, formulario);
+    nombrar(rotuloColor, muestras_);
     filaColor->addWidget(muestras_);
     filaColor->addStretch(1);
     v->addStretch(1);
@@ -386,7 +405,8 @@ QWidget* EditorPaqueteView::construirFechas()
                              std::optional<QDateTime> PaqueteAWP::*real, QDateTime PaqueteAWP::*planificada) {
         auto* col = new QVBoxLayout;
         col->setSpacing(2);
-        col->addWidget(etiqueta(rotulo, reales, 10, QFont::Normal, estilo::secundario()));
+        auto* titulo = etiqueta(rotulo, reales, 10, QFont::Normal, estilo::secundario());
+        col->addWidget(titulo);
         c.registrar = new QPushButton(registrar, reales);
         c.registrar->setObjectName(QStringLiteral("registrar") + nombre);
         c.registrar->setFont(estilo::fuente(10));
@@ -395,12 +415,15 @@ QWidget* EditorPaqueteView::construirFechas()
         auto* g = fila(4);
         c.grupo->setLayout(g);
         c.fecha = selectorFecha(QStringLiteral("fecha") + nombre, c.grupo);
+        nombrar(titulo, c.fecha);
         c.insignia = etiqueta(QString(), c.grupo, 9);
         c.insignia->setObjectName(QStringLiteral("insignia") + nombre);
         auto* quitar = new QToolButton(c.grupo);
         quitar->setObjectName(QStringLiteral("quitar") + nombre);
         quitar->setAutoRaise(true);
         quitar->setIcon(platform::symbolIcon(QStringLiteral("xmark.circle.fill"), estilo::secundario()));
+        quitar->setAccessibleName(QStringLiteral("Quitar ") + c.fecha->accessibleName().toLower());
+        quitar->setToolTip(quitar->accessibleName());
         g->addWidget(c.fecha);
         g->addWidget(c.insignia);
         g->addWidget(quitar);
