@@ -39,7 +39,8 @@ std::string mostrar(const std::string& texto)
 }
 
 // Each text, whole and a few bytes at a time: read as the JSON library reads it, or refused
-// where the library refuses it or where a NUL byte stands.
+// where the library refuses it or where a NUL byte stands; a number no number type holds is kept
+// as its digits where the library rounds or refuses it.
 TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
 {
     const std::vector<std::string> textos = {
@@ -59,6 +60,10 @@ TEST(LectorJsonEnFlujo, ReadsAndRefusesAsTheJsonLibraryDoes)
         "+1", "-", "1e", "1e+", "1.e5", "0x10", "1.5.5", "18446744073709551615", "9223372036854775807",
         "-9223372036854775808", "1e308", "1e-400", "4.9e-324", "2.2250738585072014e-308", "0.1",
         "[1.7976931348623157e308]", "[-0]", "[1,-2,3.25]",
+        // Numbers no number type holds, kept as their digits.
+        "18446744073709551616", "-9223372036854775809", "123456789012345678901234567890", "1e309", "-1e400",
+        "[1e400, 2, 1e400]", R"({"a": 1e400, "b": [18446744073709551616, "x"]})", "[1e400 2]", "[1e400,]", "1e400x",
+        "{1e400: 2}", "[1, 1e400 ]]",
         // Texts.
         R"("")", R"("abc")", R"("a\"b\\c\/d\be\ff\ng\rh\ti")", R"("\u0041\u00e9\u20AC")", R"("\u0000")",
         R"("\ud83d\ude00")", R"("\uD834\uDD1E")", R"("\ud800")", R"("\udc00")", R"("\ud800\u0041")", R"("\ud800x")",
@@ -156,6 +161,8 @@ TEST(LectorJsonEnFlujo, NamesTheByteTheJsonLibraryNames)
     textos.push_back(documento + " \"s\"");
     textos.push_back(documento + " nul");
     textos.push_back("[1, 2] -");
+    textos.push_back("[1e400, 2]");
+    textos.push_back("[1e400, 2");
     for (const std::string& texto : textos) {
         const Parada esperada = paradaDeReferencia(texto);
         for (const qint64 porVez : {qint64(0), qint64(3)}) {
