@@ -277,7 +277,11 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
                             current.moving,
                             current.samples,
                             current.renderScale,
-                            current.sceneVersion};
+                            current.sceneVersion,
+                            current.snapshot,
+                            stats.itemsWaiting > 0
+                                ? std::make_shared<const std::vector<const scene::Node*>>(renderer.nodesLeftOut())
+                                : nullptr};
         gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
         {
             std::lock_guard lock(mutex_);

@@ -35,6 +35,10 @@ struct FinishedFrame {
     int samples = 0;
     double renderScale = 1;
     std::size_t sceneVersion = 0;
+    // What it shows of the scene: the snapshot it was drawn from, less the items it left out as
+    // not ready yet (their nodes, sorted keys).
+    std::shared_ptr<const SceneSnapshot> snapshot;
+    std::shared_ptr<const std::vector<const scene::Node*>> leftOut;
 };
 
 class RenderThread : public QThread {

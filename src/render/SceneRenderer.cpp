@@ -80,6 +80,17 @@ PreparationStep SceneRenderer::advancePreparation()
     return {stats.bytesUploaded, stats.meshesUploaded, stats.groupsBuilt, meshesUp || groupsUp};
 }
 
+std::vector<const scene::Node*> SceneRenderer::nodesLeftOut() const
+{
+    std::vector<const scene::Node*> out;
+    const FramePlan& plan = d->plan;
+    for (std::size_t i = 0; i < plan.waiting.size() && i < plan.list.items.size(); ++i)
+        if (plan.waiting[i])
+            out.push_back(plan.list.items[i].node);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::size_t requestKey(const FrameRequest& r)
 {
     std::size_t key = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace render {
 
@@ -141,6 +142,8 @@ public:
     // Takes up what is ready and uploads one frame's share of it, without drawing (the context
     // current). A step that needs a frame starts a frame drawn in slices again.
     PreparationStep advancePreparation();
+    // The nodes of the items the last finished frame left out as not ready yet, sorted (keys).
+    std::vector<const scene::Node*> nodesLeftOut() const;
 
 private:
     struct Impl;

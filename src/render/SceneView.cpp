@@ -192,7 +192,30 @@ std::optional<scene::HitResult> SceneView::hitTest(QPointF point, const scene::H
 {
     if (!scene_ || !scene_->rootNode() || !pointOfView_->camera || width() <= 0 || height() <= 0)
         return std::nullopt;
-    return scene::hitTest(*scene_->rootNode(), viewpoint(), point, options);
+    std::optional<scene::HitResult> hit = scene::hitTest(*scene_->rootNode(), viewpoint(), point, options);
+    if (hit && hit->node && !showsNode(*hit->node))
+        return std::nullopt;
+    return hit;
+}
+
+bool SceneView::showsNode(const scene::Node& node) const
+{
+    // Before the first frame, or with a frame of no snapshot, nothing is known to be left out.
+    if (!haveFrame_ || !shown_.snapshot)
+        return true;
+    if (shownNodesOf_ != shown_.snapshot) {
+        shownNodes_.clear();
+        const DrawList& list = shown_.snapshot->list;
+        shownNodes_.reserve(list.items.size());
+        for (std::size_t i = 0; i < list.items.size(); ++i)
+            shownNodes_.push_back(list.items[i].node);
+        std::sort(shownNodes_.begin(), shownNodes_.end());
+        shownNodesOf_ = shown_.snapshot;
+    }
+    const scene::Node* key = &node;
+    if (!std::binary_search(shownNodes_.begin(), shownNodes_.end(), key))
+        return false;
+    return !shown_.leftOut || !std::binary_search(shown_.leftOut->begin(), shown_.leftOut->end(), key);
 }
 
 scene::Vec3 SceneView::projectPoint(const scene::Vec3& world) const

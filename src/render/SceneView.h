@@ -75,7 +75,8 @@ public:
     // The current point of view with the widget's logical size.
     scene::Viewpoint viewpoint() const;
 
-    // Nearest hit under a widget point; hidden nodes are never hit, line elements neither.
+    // Nearest hit under a widget point; hidden nodes are never hit, line elements neither, and
+    // what the frame shown does not show (a model still coming in) neither.
     std::optional<scene::HitResult> hitTest(QPointF point, const scene::HitTestOptions& options = {}) const;
     // World point -> (x, y) in widget logical pixels, z the depth in 0..1 (0 at the near plane).
     scene::Vec3 projectPoint(const scene::Vec3& world) const;
@@ -199,8 +200,13 @@ private:
     const scene::Scene* snapshotScene_ = nullptr;  // a key only
     std::size_t submittedKey_ = 0;
     bool submitted_ = false;
+    bool showsNode(const scene::Node& node) const;
+
     // The frame shown.
     FinishedFrame shown_;
+    // The nodes of its snapshot's items, sorted keys, made at the first hit test that needs them.
+    mutable std::vector<const scene::Node*> shownNodes_;
+    mutable std::shared_ptr<const SceneSnapshot> shownNodesOf_;
     bool haveFrame_ = false;
     bool showingFrame_ = false;  // the paint asked for is to show a frame the render thread finished
 };

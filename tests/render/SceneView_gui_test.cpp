@@ -416,3 +416,26 @@ TEST(SceneView, AFrameDrawnOnTheRenderThreadEqualsTheFrameDrawnInOneGo)
     ASSERT_EQ(shown.size(), direct.size());
     EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32) == direct.convertToFormat(QImage::Format_ARGB32));
 }
+
+// A pick finds what the frame shown shows: a box added to the scene is not picked until a frame
+// with it is on screen.
+TEST(SceneView, APickFindsOnlyWhatTheFrameShownShows)
+{
+    ViewFixture f;
+    settle(f);
+    auto added = node(box(1, 1, 1, Color{1, 1, 0, 1}), {0, 0, 2});
+    {
+        FramesHeld held;
+        f.scene->rootNode()->addChild(added);
+        f.view.repaint();
+        testsupport::entregarEventos();
+        EXPECT_FALSE(f.view.hitTest(f.onScreen({0, 0, 2})).has_value());
+        const auto red = f.view.hitTest(f.onScreen({0, 0, 0}));
+        ASSERT_TRUE(red.has_value());
+        EXPECT_EQ(red->node, f.red);
+    }
+    settle(f);
+    const auto hit = f.view.hitTest(f.onScreen({0, 0, 2}));
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->node, added);
+}
