@@ -19,9 +19,12 @@
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 using namespace quelva;
@@ -585,4 +588,93 @@ TEST(FilasComentarios, TheDetailSheetShowsAndCopiesTheDescriptionExactlyAsItIs)
         }
         hoja.reject();
     }
+}
+
+namespace {
+
+// Each band of the view a line tall, top to bottom, as the window shows it, and whether it holds
+// ink: pixels far from the view's background, its most frequent colour.
+std::vector<bool> bandasConTinta(QWidget& ventana, QWidget& vista, int alto)
+{
+    const QImage imagen = ventana.grab(QRect(vista.mapTo(&ventana, QPoint(0, 0)), vista.size()))
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> frecuencia;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            ++frecuencia[imagen.pixel(x, y)];
+    const QColor fondo(std::max_element(frecuencia.begin(), frecuencia.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                       })->first);
+    std::vector<bool> bandas;
+    for (int y0 = 0; y0 + alto <= imagen.height(); y0 += alto) {
+        bool tinta = false;
+        for (int y = y0; y < y0 + alto && !tinta; ++y)
+            for (int x = 0; x < imagen.width() && !tinta; ++x) {
+                const QColor c(imagen.pixel(x, y));
+                tinta = std::abs(c.red() - fondo.red()) + std::abs(c.green() - fondo.green()) +
+                            std::abs(c.blue() - fondo.blue()) > 120;
+            }
+        bandas.push_back(tinta);
+    }
+    return bandas;
+}
+
+}  // namespace
+
+TEST(FilasComentarios, TheDetailSheetDrawsEveryLineInViewOnceItsTextIsScrolled)
+{
+    const QString frases = QStringLiteral("El encuentro entre el muro de fachada y la losa del tercer piso deja una "
+                                          "junta abierta; hay que sellarla. ¿Quién lo revisa? ");
+    const struct {
+        const char* caso;
+        QString descripcion;
+    } largos[] = {
+        {"1,214 characters", repetido(frases, 1214).left(1214)},
+        {"30,000 characters", repetido(frases, 30'000).left(30'000)},
+        {"four million characters", descripcionEnorme()},
+    };
+    const struct {
+        const char* forma;
+        std::function<void(QAbstractScrollArea&)> desplazar;
+    } formas[] = {
+        {"a wheel notch down",
+         [](QAbstractScrollArea& t) {
+             QWidget* vista = t.viewport();
+             const QPointF punto = QRectF(vista->rect()).center();
+             QWheelEvent rueda(punto, vista->mapToGlobal(punto), QPoint(), QPoint(0, -120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(vista, &rueda);
+         }},
+        {"Page Down", [](QAbstractScrollArea& t) { QTest::keyClick(&t, Qt::Key_PageDown); }},
+        {"Ctrl+End", [](QAbstractScrollArea& t) { QTest::keyClick(&t, Qt::Key_End, Qt::ControlModifier); }},
+    };
+    for (const auto& l : largos)
+        for (const auto& f : formas) {
+            SCOPED_TRACE(std::string(l.caso) + ", " + f.forma);
+            HojaDetalleComentario hoja(comentario("MRK-001", l.descripcion));
+            // Light text on the dark sheet, as the application shows it.
+            QPalette oscura = hoja.palette();
+            oscura.setColor(QPalette::Window, QColor(30, 30, 32));
+            hoja.setPalette(oscura);
+            hoja.resize(900, 600);
+            hoja.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&hoja, testsupport::kLimiteCuelgue));
+            auto* texto = hoja.findChild<QAbstractScrollArea*>("descripcion");
+            ASSERT_TRUE(texto);
+            texto->setFocus();
+            testsupport::entregarEventos();
+            const int alto = QFontMetrics(texto->font()).lineSpacing();
+            const std::vector<bool> antes = bandasConTinta(hoja, *texto->viewport(), alto);
+            ASSERT_GE(antes.size(), 7u);
+            EXPECT_EQ(std::count(antes.begin(), antes.end(), false), 0);
+
+            f.desplazar(*texto);
+            testsupport::entregarEventos();
+            EXPECT_GT(texto->verticalScrollBar()->value(), 0);
+            const std::vector<bool> despues = bandasConTinta(hoja, *texto->viewport(), alto);
+            for (size_t b = 0; b < despues.size(); ++b)
+                EXPECT_TRUE(despues[b]) << "line " << b << " of " << despues.size() << " is blank";
+            hoja.reject();
+        }
 }

@@ -22,6 +22,7 @@
 #include "support/Fixtures.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +184,25 @@ TEST(HojaConfigAnalisis, OneDisciplineHasNoPairBlockAndCannotStart)
     EXPECT_TRUE(hoja->casillasPares().empty());
     EXPECT_EQ(hoja->botonTodos(), nullptr);
     EXPECT_FALSE(hoja->botonIniciar()->isEnabled());
+    hoja->reject();
+}
+
+TEST(HojaConfigAnalisis, WhatTheUserTypesOnOpeningReplacesTheProposedName)
+{
+    ContentView v;
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    conRaices(v, {"ARQ", "EST"});
+    HojaConfigAnalisis* hoja = abrirHoja(v);
+    ASSERT_TRUE(hoja);
+    ASSERT_FALSE(hoja->campoNombre()->text().isEmpty());
+    ASSERT_TRUE(testsupport::activarVentana(*hoja));
+    // Typed where the focus is, as the user does, without clicking anything first.
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_EQ(foco, hoja->campoNombre());
+    QTest::keyClicks(foco, QStringLiteral("Teclado 1"));
+    EXPECT_EQ(hoja->campoNombre()->text(), "Teclado 1");
+    EXPECT_EQ(v.clashes.nombreAnalisis, "Teclado 1");
     hoja->reject();
 }
 

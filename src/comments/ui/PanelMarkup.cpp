@@ -176,6 +176,13 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     form->addWidget(cancelar);
     col->addLayout(form);
 
+    // Flat, with a style sheet of their own, they get the application's focus ring: the style's
+    // own focus frame hardly shows on the dark panel.
+    for (QToolButton* b : findChildren<QToolButton*>())
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 5px;"
+                                        " padding: 3px; } QToolButton:hover { background: rgba(255,255,255,30); }"
+                                        " QToolButton:pressed { background: rgba(255,255,255,50); }"));
+
     actualizar();
 }
 

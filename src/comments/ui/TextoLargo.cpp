@@ -377,7 +377,8 @@ void TextoLargo::paintEvent(QPaintEvent*)
         const qsizetype b = std::clamp(hasta - trozo.inicio, qsizetype(0), trozo.fin - trozo.inicio);
         if (b > a)
             seleccion.push_back({int(a), int(b - a), formato});
-        d.draw(&p, QPointF(0, y - y0), seleccion, QRectF(0, y0, viewport()->width(), alto - y));
+        // The clip is in the painter's coordinates, as the layout is drawn: from here to the bottom.
+        d.draw(&p, QPointF(0, y - y0), seleccion, QRectF(0, y, viewport()->width(), alto - y));
         const QTextLine ultima = d.lineAt(d.lineCount() - 1);
         y += ultima.y() + ultima.height() - y0;
     }

@@ -85,6 +85,8 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
     etiquetaNombre->setBuddy(nombre_);
     nombre_->setObjectName(QStringLiteral("nombreAnalisis"));
     nombre_->setPlaceholderText(QStringLiteral("Ej: Análisis estructural v1"));
+    // The sheet opens with the focus here: what the user types replaces the proposed name.
+    nombre_->selectAll();
     bloqueNombre->addWidget(nombre_);
     col->addLayout(bloqueNombre);
 
