@@ -118,13 +118,16 @@ int ShadowPass::prepare(const FramePlan& plan, const FrameRequest& request, Fram
 
     ensureMap();
     Mat4 used = lightViewProjection;
-    if (valid_ && key != key_ && request.moving) {
+    // While moving, a map drawn for the same casters stays (only the area it covers would follow
+    // the camera); one of casters that changed (a model hidden or moved) is drawn again at once.
+    if (valid_ && key != key_ && request.moving && plan.casterKey == casterKey_) {
         used = lightViewProjection_;
         stats.shadowMapStale = true;
     } else if (!valid_ || key != key_) {
         drawing_ = true;
         valid_ = false;
         drawingKey_ = key;
+        drawingCasterKey_ = plan.casterKey;
         drawingViewProjection_ = lightViewProjection;
         texel_ = texel;
         nextItem_ = nextGroup_ = nextChunk_ = 0;
@@ -228,6 +231,7 @@ bool ShadowPass::drawSome(const FramePlan& plan, SliceClock& clock, FrameStats& 
         return false;
     drawing_ = false;
     key_ = drawingKey_;
+    casterKey_ = drawingCasterKey_;
     valid_ = true;
     lightViewProjection_ = drawingViewProjection_;
     stats.shadowMapRendered = true;

@@ -44,6 +44,7 @@ private:
     bool usable_ = false;
     GLuint fbo_ = 0, texture_ = 0;
     std::size_t key_ = 0;
+    std::size_t casterKey_ = 0;  // of what the map was drawn with
     bool valid_ = false;
     scene::Mat4 mapMatrix_;
     scene::Mat4 lightViewProjection_;  // the one the map was drawn with
@@ -51,6 +52,7 @@ private:
     // The map being drawn: for what, and how far.
     bool drawing_ = false;
     std::size_t drawingKey_ = 0;
+    std::size_t drawingCasterKey_ = 0;
     scene::Mat4 drawingViewProjection_;
     double texel_ = 0;
     size_t nextItem_ = 0, nextGroup_ = 0, nextChunk_ = 0;
