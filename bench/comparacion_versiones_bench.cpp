@@ -181,7 +181,7 @@ void BM_AccionComparar20000(benchmark::State& state)
         QCoreApplication::processEvents();
         quitarPiso(raiz);
         auto t0 = std::chrono::steady_clock::now();
-        auto cajaVista = std::async(std::launch::async, [&raiz] { return cajaMundoSinPiso(raiz); });
+        auto cajaVista = std::async(std::launch::async, [&raiz] { return cajaModelo(raiz); });
         auto cajaPiso = std::async(std::launch::async, [&raiz] { return raiz.boundingBox(); });
         benchmark::DoNotOptimize(compararModelosTRELM(entrada(v)));
         const auto encuadre = encuadreDeCaja(cajaVista.get());
@@ -194,7 +194,7 @@ void BM_AccionComparar20000(benchmark::State& state)
         auto t3 = std::chrono::steady_clock::now();
         quitarPiso(raiz);
         auto t4 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(cajaMundoSinPiso(raiz));
+        benchmark::DoNotOptimize(cajaModelo(raiz));
         benchmark::DoNotOptimize(raiz.boundingBox());
         auto t5 = std::chrono::steady_clock::now();
         ponerPiso(raiz, piso);

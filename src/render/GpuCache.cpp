@@ -205,7 +205,7 @@ GLuint GpuCache::upload(const QImage& source, bool& translucent)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (maxAnisotropy_ > 1)
-        glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, std::min(8.0f, maxAnisotropy_));
+        glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, std::min(kMaxAnisotropicTaps, maxAnisotropy_));
     return id;
 }
 
@@ -247,14 +247,13 @@ TexRef GpuCache::texture(const scene::MaterialProperty& p)
     return {};
 }
 
-void GpuCache::bindTexture(int unit, GLuint id, const scene::MaterialProperty& p, bool moving)
+void GpuCache::bindTexture(int unit, GLuint id, const scene::MaterialProperty& p, bool anisotropic)
 {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, id);
-    // A floor seen at a grazing angle costs a software rasteriser several frames with
-    // anisotropic filtering: frames while moving sample it plainly, the frame at rest sets it back.
     if (maxAnisotropy_ > 1)
-        glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, moving ? 1.0f : std::min(8.0f, maxAnisotropy_));
+        glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy,
+                        anisotropic ? std::min(kMaxAnisotropicTaps, maxAnisotropy_) : 1.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, p.wrapS == scene::WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, p.wrapT == scene::WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 }

@@ -19,6 +19,10 @@
 
 namespace render {
 
+// Most samples an anisotropic lookup takes along a texture's footprint, in the sampler or in the
+// surface shader.
+constexpr float kMaxAnisotropicTaps = 8.0f;
+
 struct TexRef {
     GLuint id = 0;
     bool translucent = false;
@@ -119,7 +123,9 @@ public:
 
     // The texture of a property holding an image (uploaded on first use), none otherwise.
     TexRef texture(const scene::MaterialProperty& p);
-    void bindTexture(int unit, GLuint id, const scene::MaterialProperty& p, bool moving);
+    // With `anisotropic` false the texture is sampled plainly (trilinear): while moving, and on a
+    // software rasteriser, where the surface shader filters it itself (see MainPass).
+    void bindTexture(int unit, GLuint id, const scene::MaterialProperty& p, bool anisotropic);
 
     // Counts frames: what is not used for a while goes at the next sweep.
     std::uint64_t frame() const { return frame_; }

@@ -63,7 +63,7 @@ MainPass::MainPass()
             u("uHasEmissionMap"), u("uEmissionMap"), u("uEmissionScale"), u("uOpacity"), u("uAmbient"),
             u("uLightCount"), u("uLightDirection"), u("uLightColor"), u("uShadowLight"), u("uShadowMap"),
             u("uShadowStrength"), u("uShadowRadius"), u("uShadowSamples"), u("uShadowTexel"),
-            u("uHasMask"), u("uMask"), u("uMaskScale")};
+            u("uHasMask"), u("uMask"), u("uMaskScale"), u("uAnisotropicTaps")};
     backgroundImage_ = background_.uniformLocation("uImage");
 
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
@@ -399,6 +399,13 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
     glUniform1i(loc_.shadowMap, 2);
     glUniform1i(loc_.mask, 3);
     glUniform1i(loc_.shadowLight, shadowIndex);
+    // Textures at rest are filtered anisotropically. A software rasteriser's own anisotropic
+    // filtering takes seconds over a floor seen at a grazing angle (a preset from the side);
+    // the same taps taken in the shader cost it a tenth of that, with its sampler's anisotropy
+    // off (through an anisotropic sampler they are slower still).
+    const bool anisotropic = !request.moving;
+    const bool anisotropicInShader = anisotropic && software_;
+    glUniform1i(loc_.anisotropicTaps, anisotropicInShader ? int(kMaxAnisotropicTaps) : 1);
     if (shadowIndex >= 0) {
         const scene::Light& l = *plan.shadowLight->light;
         glActiveTexture(GL_TEXTURE2);
@@ -452,7 +459,7 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
         // A scene without any light shows its materials unlit, as they are.
         glUniform1i(loc_.lightingModel, plan.list.lights.empty() ? 0 : int(mat.lightingModel));
         if (b.diffuse.id) {
-            cache.bindTexture(0, b.diffuse.id, mat.diffuse, request.moving);
+            cache.bindTexture(0, b.diffuse.id, mat.diffuse, anisotropic && !anisotropicInShader);
             glUniform1i(loc_.hasDiffuseMap, 1);
             glUniform2f(loc_.diffuseScale, float(mat.diffuse.scaleS), float(mat.diffuse.scaleT));
         } else {
@@ -461,7 +468,7 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
             glUniform4f(loc_.diffuseColor, float(c.r), float(c.g), float(c.b), float(c.a));
         }
         if (b.emission.id) {
-            cache.bindTexture(1, b.emission.id, mat.emission, request.moving);
+            cache.bindTexture(1, b.emission.id, mat.emission, anisotropic && !anisotropicInShader);
             glUniform1i(loc_.hasEmissionMap, 1);
             glUniform2f(loc_.emissionScale, float(mat.emission.scaleS), float(mat.emission.scaleT));
         } else {
@@ -470,7 +477,7 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
             glUniform3f(loc_.emissionColor, float(c.r), float(c.g), float(c.b));
         }
         if (b.mask.id) {
-            cache.bindTexture(3, b.mask.id, mat.transparent, request.moving);
+            cache.bindTexture(3, b.mask.id, mat.transparent, anisotropic && !anisotropicInShader);
             glUniform1i(loc_.hasMask, 1);
             glUniform2f(loc_.maskScale, float(mat.transparent.scaleS), float(mat.transparent.scaleT));
         } else {

@@ -79,7 +79,7 @@ private:
         int modelView, projection, normalMatrix, shadowMatrix, lightingModel, diffuseColor, hasDiffuseMap,
             diffuseMap, diffuseScale, emissionColor, hasEmissionMap, emissionMap, emissionScale, opacity, ambient,
             lightCount, lightDirection, lightColor, shadowLight, shadowMap, shadowStrength, shadowRadius,
-            shadowSamples, shadowTexel, hasMask, mask, maskScale;
+            shadowSamples, shadowTexel, hasMask, mask, maskScale, anisotropicTaps;
     } loc_{};
     int backgroundImage_ = -1;
     bool usable_ = false;

@@ -49,6 +49,7 @@ uniform float uOpacity;
 uniform bool uHasMask;
 uniform sampler2D uMask;  // its alpha multiplies the opacity
 uniform vec2 uMaskScale;
+uniform int uAnisotropicTaps;  // above 1: anisotropic filtering done here, with up to this many taps
 
 uniform vec3 uAmbient;
 uniform int uLightCount;
@@ -94,17 +95,41 @@ float shadowAmount()
     return 1.0 - lit / float(n);
 }
 
+// What a sampler with anisotropic filtering gives: trilinear taps spread along the longer axis of
+// the pixel's footprint, at the level of detail of its shorter axis (or of the longer one split
+// into the most taps allowed).
+vec4 sampleMap(sampler2D map, vec2 uv)
+{
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    if (uAnisotropicTaps <= 1)
+        return texture(map, uv);
+    vec2 size = vec2(textureSize(map, 0));
+    float lx = length(dx * size), ly = length(dy * size);
+    vec2 major = lx >= ly ? dx : dy;
+    float longer = max(lx, ly), shorter = min(lx, ly);
+    // Rounded, not raised: a footprint less than half again as long as it is wide (a floor seen
+    // from above) takes one lookup.
+    float taps = min(floor(longer / max(shorter, 1e-8) + 0.5), float(uAnisotropicTaps));
+    if (taps <= 1.0)
+        return textureLod(map, uv, log2(max(longer, 1e-8)));  // cheaper there than texture()
+    float lod = log2(max(longer / taps, max(shorter, 1e-8)));
+    vec4 sum = vec4(0.0);
+    for (float i = 0.5; i < taps; i += 1.0)
+        sum += textureLod(map, uv + major * (i / taps - 0.5), lod);
+    return sum / taps;
+}
+
 void main()
 {
-    vec4 diffuse = uHasDiffuseMap ? texture(uDiffuseMap, vTexCoord * uDiffuseScale) : uDiffuseColor;
+    vec4 diffuse = uHasDiffuseMap ? sampleMap(uDiffuseMap, vTexCoord * uDiffuseScale) : uDiffuseColor;
     vec3 emission = uEmissionColor;
     if (uHasEmissionMap) {
-        vec4 e = texture(uEmissionMap, vTexCoord * uEmissionScale);
+        vec4 e = sampleMap(uEmissionMap, vTexCoord * uEmissionScale);
         emission = e.rgb * e.a;  // a transparent texel adds nothing
     }
     float alpha = diffuse.a * uOpacity;
     if (uHasMask)
-        alpha *= texture(uMask, vTexCoord * uMaskScale).a;
+        alpha *= sampleMap(uMask, vTexCoord * uMaskScale).a;
 
     if (uLightingModel == 0) {
         fragColor = vec4(clamp(diffuse.rgb + emission, 0.0, 1.0), alpha);

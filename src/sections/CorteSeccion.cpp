@@ -467,6 +467,10 @@ std::optional<std::pair<float, float>> rangoModelos(const TablaEspecialidades& e
     return rango;
 }
 
+namespace {
+constexpr float kToleranciaApoyo = 1e-3f;  // metres; far below what the card shows or steps
+}  // namespace
+
 void ocultarMasAllaDelCorte(const TablaEspecialidades& especialidades, bool activa, int eje, double posicion)
 {
     const float plano = float(posicion);
@@ -481,8 +485,11 @@ void ocultarMasAllaDelCorte(const TablaEspecialidades& especialidades, bool acti
             });
             continue;
         }
+        // An element standing on the plane stays: a wall based at the level of the cut comes out
+        // of the conversion and the placement a hair above it, and hiding it would leave the
+        // storey below standing where the card says the cut is.
         recorrerEspecialidad(esp, [&](const Visitado& v) {
-            v.nodo.hidden = plano < float(componente(v.caja.min, eje));
+            v.nodo.hidden = float(componente(v.caja.min, eje)) - plano > kToleranciaApoyo;
         });
     }
 }

@@ -56,8 +56,9 @@ std::vector<Segmento2D> segmentosGrilla(const std::vector<EjeGrilla>& ejes, int 
 // disciplines; none when nothing is loaded.
 std::optional<std::pair<float, float>> rangoModelos(const TablaEspecialidades& especialidades, int eje);
 
-// Hides every element node (of every discipline) whose box lies wholly beyond the plane;
-// with `activa` false shows them all. Container nodes keep their state.
+// Hides every element node (of every discipline) whose box lies wholly beyond the plane, one
+// whose box starts on the plane (within a millimetre, what rounding leaves) staying; with `activa`
+// false shows them all. Container nodes keep their state.
 void ocultarMasAllaDelCorte(const TablaEspecialidades& especialidades, bool activa, int eje, double posicion);
 
 // "Plano 2D — Eje Z = 3.00 m" with the depth suffix of the mode (0 exact, 1 depth, 2 unlimited).

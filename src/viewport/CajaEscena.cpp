@@ -27,9 +27,17 @@ void unir(std::optional<scene::Box>& caja, const scene::Vec3& p)
     caja->max = {std::max(caja->max.x, p.x), std::max(caja->max.y, p.y), std::max(caja->max.z, p.z)};
 }
 
+// The floor, the section plane, the lights and the grid axes: what the app draws around the
+// linked models is not part of them. Measurement drawings, the snap ring and the hover preview
+// carry no name, and lie on the model's surfaces anyway.
+bool esAuxiliar(const scene::Node& nodo)
+{
+    return nodo.name && (nodo.name->starts_with(kPrefijoAuxiliar) || *nodo.name == kNombreGrillas);
+}
+
 void acumular(const scene::Node& nodo, std::optional<scene::Box>& caja)
 {
-    if (nodo.hasName(kNombrePiso))
+    if (esAuxiliar(nodo))
         return;
     if (nodo.geometry && !geometriaVacia(*nodo.geometry))
         scene::forEachCarriedCorner(nodo.geometry->localBounds(), nodo.worldTransform(),
@@ -40,7 +48,7 @@ void acumular(const scene::Node& nodo, std::optional<scene::Box>& caja)
 
 }  // namespace
 
-std::optional<scene::Box> cajaMundoSinPiso(const scene::Node& raiz)
+std::optional<scene::Box> cajaModelo(const scene::Node& raiz)
 {
     std::optional<scene::Box> caja;
     acumular(raiz, caja);
@@ -58,7 +66,7 @@ double distanciaNearAutomatica(const scene::Node* raiz)
 {
     if (!raiz)
         return 0.01;
-    const auto caja = cajaMundoSinPiso(*raiz);
+    const auto caja = cajaModelo(*raiz);
     const float s = caja ? float(ladoMayor(*caja)) : 0.0f;
     if (!(s > 0) || !std::isfinite(s))
         return 0.01;

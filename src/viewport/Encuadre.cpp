@@ -7,7 +7,7 @@ namespace quelva {
 
 void encuadrarTodo(const scene::Scene& escena, ViewportController& viewport)
 {
-    const auto encuadre = encuadreDeCaja(cajaMundoSinPiso(*escena.rootNode()));
+    const auto encuadre = encuadreDeCaja(cajaModelo(*escena.rootNode()));
     if (!encuadre)
         return;
     viewport.enfocar(encuadre->centro.x, encuadre->centro.y, encuadre->centro.z, encuadre->radio);
@@ -15,8 +15,9 @@ void encuadrarTodo(const scene::Scene& escena, ViewportController& viewport)
 
 void aplicarPresetVista(const scene::Scene& escena, ViewportController& viewport, VistaPreset preset)
 {
-    // The floor (5 km wide) is left out here too: with it the model would shrink to a dot.
-    const auto encuadre = encuadreDeCaja(cajaMundoSinPiso(*escena.rootNode()));
+    // The floor (5 km wide) and the section plane (100 m) are left out: with them the model
+    // would shrink to a dot.
+    const auto encuadre = encuadreDeCaja(cajaModelo(*escena.rootNode()));
     if (!encuadre)
         return;
     viewport.aplicarVista(preset, encuadre->centro.x, encuadre->centro.y, encuadre->centro.z, encuadre->radio);

@@ -86,10 +86,10 @@ TEST(Secciones, AxisRangeClampingHidingAndTheSlider)
     EXPECT_EQ(v.secciones.nodoPlanVisual->position, (scene::Vec3{1.5, 0, 0}));
     EXPECT_FALSE(encima->hidden);
 
-    // The slider moves the plane in steps of 0.1 from the range's minimum.
+    // The slider moves the plane in steps of 0.1 m: step -2 is -0.20 m.
     QSlider* slider = nullptr;
     ESPERAR_QUE((slider = hijoVisible<QSlider>(v, "sliderPosicion")) != nullptr);
-    slider->setValue(3);
+    slider->setValue(-2);
     EXPECT_NEAR(v.secciones.seccionPosicion, -0.2, 1e-9);
     EXPECT_NEAR(v.secciones.nodoPlanVisual->position.x, -0.2, 1e-6);
     EXPECT_TRUE(cruza->hidden);
@@ -100,6 +100,46 @@ TEST(Secciones, AxisRangeClampingHidingAndTheSlider)
     v.activarSeccion(false);
     EXPECT_FALSE(cruza->hidden);
     EXPECT_TRUE(v.federacion.especialidades["ARQ"].nodoRaiz->children().front()->hidden);
+}
+
+// A house whose range does not start on a tenth (foundations from -1.25 m: minimum -1.75): what
+// the view shows after switching on, and after a step of the slider and back, is the cut at the
+// value the card shows, and the slider's steps fall on round levels.
+TEST(Secciones, TheCutShownIsTheValueTheCardShowsFromSwitchingOn)
+{
+    ContentView v;
+    auto cimiento = agregarCaja(v, "Cimiento", {0, 0, -1.25}, {10, 0.3, 0});
+    auto muroNivel1 = agregarCaja(v, "Muro nivel 1", {0, 0, 0}, {10, 0.3, 3.1});
+    auto muroNivel2 = agregarCaja(v, "Muro nivel 2", {0, 0, 3.1}, {10, 0.3, 6});
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+    hijoVisible<QAbstractButton>(v, "activarCorte")->click();
+
+    QSlider* slider = nullptr;
+    ESPERAR_QUE((slider = hijoVisible<QSlider>(v, "sliderPosicion")) != nullptr);
+    QLabel* valor = hijoVisible<QLabel>(v, "valorPosicion");
+    ASSERT_TRUE(valor);
+    const auto cortaEn = [&](double z, const char* texto) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(valor->text(), QString::fromUtf8(texto));
+        EXPECT_NEAR(v.secciones.seccionPosicion, z, 1e-9);
+        ASSERT_TRUE(v.secciones.nodoPlanVisual);
+        EXPECT_NEAR(v.secciones.nodoPlanVisual->position.z, z, 1e-6);
+        EXPECT_EQ(cimiento->hidden, z < -1.25);
+        EXPECT_EQ(muroNivel1->hidden, z < 0);
+        EXPECT_EQ(muroNivel2->hidden, z < 3.1 - 1e-6);
+    };
+    cortaEn(0, "0.00 m");
+
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    cortaEn(-0.1, "-0.10 m");
+    QTest::keyClick(slider, Qt::Key_Right);
+    cortaEn(0, "0.00 m");
+    slider->setValue(31);  // the second level's floor is a step of its own
+    cortaEn(3.1, "3.10 m");
+    slider->setValue(slider->minimum());
+    cortaEn(-1.7, "-1.70 m");
 }
 
 TEST(Secciones, EmptyCutShowsTheAlertAndOpensNoWindow)

@@ -224,6 +224,34 @@ TEST(NombreSeccionNueva, TrimsNumbersBlankAndTakenNames)
         EXPECT_EQ(CorteSeccion::nombreSeccionNueva(c.lista, QString::fromUtf8(c.nombre)), QString::fromUtf8(c.esperado));
 }
 
+// Walls based at the level of the cut, as a conversion and a placement leave them: a hair above
+// it, or exactly on it, they stay; only what starts clearly above goes.
+TEST(OcultarMasAllaDelCorte, AnElementStandingOnThePlaneStays)
+{
+    const struct {
+        float base;
+        double plano;
+        bool oculto;
+    } casos[] = {
+        {0.0f, 0.0, false},
+        {4.7e-8f, 0.0, false},       // -1.55f + 1.55
+        {3.1f, 3.1, false},          // the second storey at a slider step
+        {3.1000023f, 3.1, false},    // rounding after a placement
+        {0.0005f, 0.0, false},
+        {0.02f, 0.0, true},
+        {3.12f, 3.1, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.base << " / " << c.plano);
+        Disciplina d = disciplina("Arquitectura", Qt::red);
+        auto muro = caja("Muro", {0, 0, c.base}, {1, 1, c.base + 3});
+        d.modelo->addChild(muro);
+        auto t = tablaCon(d);
+        CorteSeccion::ocultarMasAllaDelCorte(t, true, 2, c.plano);
+        EXPECT_EQ(muro->hidden, c.oculto);
+    }
+}
+
 TEST(OcultarMasAllaDelCorte, HidesWhatLiesWhollyBeyondAndShowsAgain)
 {
     Disciplina d = disciplina("Arquitectura", Qt::red);

@@ -1,8 +1,10 @@
 #include "viewport/CajaEscena.h"
 
 #include "scene/Primitives.h"
+#include "viewport/NombresEscena.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using scene::Node;
 using scene::Vec3;
@@ -46,9 +48,41 @@ TEST(CajaEscena, LeavesTheFloorOutAtAnyDepth)
     grupo->children().front()->addChild(caja(100, 100, 100, {}));
     raiz->addChild(grupo);
 
-    const auto box = quelva::cajaMundoSinPiso(*raiz);
+    const auto box = quelva::cajaModelo(*raiz);
     ASSERT_TRUE(box);
     expectCaja(*box, {9, -1, 0}, {11, 1, 2});
+}
+
+// What the app hangs under the root besides the linked models, each far larger than a small
+// model: none of it may stretch the box that the presets and "Zoom extents" frame.
+TEST(CajaEscena, LeavesOutWhatTheAppDrawsAroundTheModels)
+{
+    const struct {
+        std::string nombre;
+        double lado;
+    } casos[] = {
+        {std::string(quelva::kNombrePlanoSeccion), 100},  // as the section card builds it
+        {std::string(quelva::kNombreGrillas), 600},        // axes reaching past the building
+        {std::string(quelva::kNombrePiso), 5000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto raiz = Node::make();
+        auto modelo = Node::make();
+        modelo->name = "esp_ARQ";
+        modelo->addChild(caja(3, 2, 1, {1.5, 1, 0.5}));
+        raiz->addChild(modelo);
+        auto auxiliar = Node::make(scene::makePlane(c.lado, c.lado));
+        auxiliar->name = c.nombre;
+        auxiliar->position = {0, 0, 0.5};
+        auxiliar->addChild(caja(1, 1, 1, {c.lado, 0, 0}));  // what hangs below it goes too
+        raiz->addChild(auxiliar);
+
+        const auto box = quelva::cajaModelo(*raiz);
+        ASSERT_TRUE(box);
+        expectCaja(*box, {0, 0, 0}, {3, 2, 1});
+        EXPECT_DOUBLE_EQ(quelva::distanciaNearAutomatica(raiz.get()), 0.01);
+    }
 }
 
 TEST(CajaEscena, MeasuresEachModelAfterItsScaleOffsetAndRotation)
@@ -61,7 +95,7 @@ TEST(CajaEscena, MeasuresEachModelAfterItsScaleOffsetAndRotation)
     modelo->addChild(caja(4000, 2000, 1000, {2000, 0, 500}));
     raiz->addChild(modelo);
 
-    const auto box = quelva::cajaMundoSinPiso(*raiz);
+    const auto box = quelva::cajaModelo(*raiz);
     ASSERT_TRUE(box);
     // In metres the box spans x 0..4, y -1..1, z 0..1; a quarter turn about z maps x to y.
     expectCaja(*box, {99, 0, 0}, {101, 4, 1});
@@ -70,13 +104,13 @@ TEST(CajaEscena, MeasuresEachModelAfterItsScaleOffsetAndRotation)
 TEST(CajaEscena, EmptyOrFloorOnlyScenesHaveNoBox)
 {
     auto raiz = Node::make();
-    EXPECT_FALSE(quelva::cajaMundoSinPiso(*raiz));
+    EXPECT_FALSE(quelva::cajaModelo(*raiz));
     raiz->addChild(piso());
     auto luz = Node::make();
     luz->light = std::make_shared<scene::Light>();
     raiz->addChild(luz);
     raiz->addChild(Node::make(std::make_shared<scene::Geometry>()));  // geometry without vertices
-    EXPECT_FALSE(quelva::cajaMundoSinPiso(*raiz));
+    EXPECT_FALSE(quelva::cajaModelo(*raiz));
 }
 
 TEST(CajaEscena, AutomaticNearDistanceIgnoresTheFloor)

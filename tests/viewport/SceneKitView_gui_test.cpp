@@ -3,6 +3,7 @@
 #include "render/SceneView.h"
 #include "scene/Primitives.h"
 #include "viewport/Encuadre.h"
+#include "viewport/NombresEscena.h"
 #include "viewport/ViewportController.h"
 #include "support/Esperar.h"
 
@@ -192,8 +193,14 @@ TEST_F(Vista3D, SameSceneKeepsTheRigAndANewSceneGetsExactlyTwoLights)
     EXPECT_TRUE(std::holds_alternative<scene::DrawnImagePtr>(nueva->background.contents));
 }
 
-TEST_F(Vista3D, ZoomExtentsAndPresetsFrameTheModelWithoutTheFloor)
+TEST_F(Vista3D, ZoomExtentsAndPresetsFrameTheModelWithoutTheFloorOrTheSectionPlane)
 {
+    // A section switched on: its 100 m indicator would put the camera 250 m away.
+    auto plano = scene::Node::make(scene::makePlane(100, 100));
+    plano->name = std::string(quelva::kNombrePlanoSeccion);
+    plano->position = {0, 0, 1};
+    escena->rootNode()->addChild(plano);
+
     const Vec3 c{10, 5, 2.5};
     const double s = 20, d = 2.5 * s;
     const auto& camara = vista->pointOfView();

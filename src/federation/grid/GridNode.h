@@ -2,13 +2,14 @@
 
 #include "federation/ifc/IfcGrids.h"
 #include "scene/Node.h"
+#include "viewport/NombresEscena.h"
 
 #include <vector>
 
 namespace quelva {
 
 // Name by which the other tools recognise the grid node.
-inline constexpr const char* kNombreNodoGrillas = "GrillasIFC";
+inline constexpr const char* kNombreNodoGrillas = kNombreGrillas.data();
 
 // One node named "GrillasIFC" drawing every axis as thin grey line segments;
 // null when the axes give no segment.

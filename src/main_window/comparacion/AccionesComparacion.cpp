@@ -36,7 +36,7 @@ void ContentView::compararVersionesTRELM()
     quitarPiso(raiz);
     constexpr auto enOtroHilo = std::launch::async | std::launch::deferred;
     std::future<std::optional<scene::Box>> cajaVista =
-        std::async(enOtroHilo, [&raiz] { return cajaMundoSinPiso(raiz); });
+        std::async(enOtroHilo, [&raiz] { return cajaModelo(raiz); });
     std::future<scene::Box> cajaPiso = std::async(enOtroHilo, [&raiz] { return raiz.boundingBox(); });
 
     EntradaComparacionTRELM entrada;

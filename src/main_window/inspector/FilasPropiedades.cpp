@@ -75,7 +75,7 @@ std::vector<FilaPropiedad> filasPropiedades(const scene::Node& nodo,
 
     // Sizes as the model stands in the scene, after its transformation. The scene is Z-up:
     // the height is the Z extent and the depth the Y extent.
-    const scene::Box caja = cajaMundoSinPiso(nodo).value_or(scene::Box{});
+    const scene::Box caja = cajaModelo(nodo).value_or(scene::Box{});
     const double w = std::abs(caja.max.x - caja.min.x);
     const double h = std::abs(caja.max.z - caja.min.z);
     const double d = std::abs(caja.max.y - caja.min.y);

@@ -8,6 +8,7 @@
 #include "sections/CorteSeccion.h"
 #include "sections/Ventana2D.h"
 #include "sections/Vista2DController.h"
+#include "viewport/NombresEscena.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,7 @@ void ContentView::actualizarPlanoSeccion()
     material->doubleSided = true;
     geometria->materials = {material};
     auto nodo = scene::Node::make(geometria);
-    nodo->name = "_QUELVA_PlanoSeccion";
+    nodo->name = std::string(kNombrePlanoSeccion);
     const double p = double(float(secciones.seccionPosicion));
     if (eje == 0) {
         nodo->setEulerAngles({0, scene::kPi / 2, 0});

@@ -108,16 +108,20 @@ QWidget* filaPosicion(ContentView& vista, QWidget* padre)
     cabecera->addWidget(valor);
     col->addLayout(cabecera);
 
-    // The slider moves in steps of 0.1 m from the range's minimum.
+    // The slider's steps are the multiples of 0.1 m inside the range, so that its thumb stands
+    // where the value shown is (0.00 m when switched on), and a step lands on round levels
+    // rather than on the range's minimum plus tenths.
     const double minimo = s.seccionRangoMin, maximo = s.seccionRangoMax;
+    const int primero = int(std::ceil(minimo / kPaso - 1e-9));
+    const int ultimo = std::max(primero, int(std::floor(maximo / kPaso + 1e-9)));
     auto* slider = new QSlider(Qt::Horizontal, caja);
     slider->setObjectName(QStringLiteral("sliderPosicion"));
     titulo->setBuddy(slider);
     slider->setAccessibleName(QStringLiteral("Posición del corte"));
-    slider->setRange(0, std::max(0, int(std::ceil((maximo - minimo) / kPaso - 1e-9))));
-    slider->setValue(int(std::lround((s.seccionPosicion - minimo) / kPaso)));
+    slider->setRange(primero, ultimo);
+    slider->setValue(std::clamp(int(std::lround(s.seccionPosicion / kPaso)), primero, ultimo));
     QObject::connect(slider, &QSlider::valueChanged, &vista, [v = &vista, valor, minimo, maximo](int paso) {
-        const double posicion = std::min(minimo + paso * kPaso, maximo);
+        const double posicion = std::clamp(paso * kPaso, minimo, maximo);
         valor->setText(platform::qformat("%.2f m", posicion));
         v->moverSeccion(posicion);
     });
