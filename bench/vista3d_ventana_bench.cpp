@@ -14,8 +14,9 @@
 // BM_CambiosModeloGrande links the generated model (the argument is the storeys of 1,201
 // products each: 120 gives about 144,000) to "Estructura", and once it is drawn hides the
 // discipline, shows it, puts its model at 50 % and back to opaque. Counters: each change's time
-// from the call to the view showing it whole (a frame drawn from the snapshot that holds the
-// change, nothing left out), in seconds, and the longest pause over all of them.
+// from the call to the view first showing it (a frame drawn from the snapshot that holds the
+// change, maybe at reduced quality), and to its showing it whole (at rest, nothing left out),
+// in seconds; and the longest pause over all of them.
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
@@ -33,6 +34,7 @@
 #include "viewport/VistaPreset.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -129,15 +131,27 @@ bool vincular(ContentView& vista, const QString& key, const fs::path& archivo)
         900'000);
 }
 
-// Waits for a change made at `desde` to be shown whole: a snapshot other than `antes`, shown.
-std::optional<qint64> esperarCambio(const render::SceneView& v, const Sello& sello, std::size_t antes)
+// Waits for a change to be shown: first in any frame of a snapshot other than `antes`, then
+// whole. The moments, or none.
+struct Visto {
+    std::optional<qint64> primero, entero;
+};
+
+Visto esperarCambio(const render::SceneView& v, const Sello& sello, std::size_t antes)
 {
-    std::optional<qint64> visto;
+    Visto visto;
     bench::esperar(
         [&] {
-            if (v.sceneSnapshot() && v.sceneSnapshot()->version != antes && muestraLaEscena(v))
-                visto = sello.ahora();
-            return visto.has_value();
+            // A frame of a snapshot taken after the change (a first one may be followed by another
+            // of the same change, which the whole frame waits for).
+            const bool nuevo = v.sceneSnapshot() && v.sceneSnapshot()->version != antes &&
+                               v.shownSceneVersion() == v.sceneSnapshot()->version;
+            if (v.lastFrameStats() && v.shownSceneVersion() != antes && v.shownSceneVersion() != 0 &&
+                !visto.primero)
+                visto.primero = sello.ahora();
+            if (nuevo && muestraLaEscena(v) && !v.lastFrameStats()->cutShort)
+                visto.entero = sello.ahora();
+            return visto.entero.has_value();
         },
         120'000);
     return visto;
@@ -237,13 +251,16 @@ void BM_CambiosModeloGrande(benchmark::State& state)
         for (const auto& [nombre, cambio] : cambios) {
             const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
             const qint64 t0 = sello.ahora();
+            if (std::getenv("QUELVA_TRAZA"))
+                fprintf(stderr, "BENCH %s at %lld\n", nombre.c_str(), QDateTime::currentMSecsSinceEpoch() % 100000);
             cambio();
-            const std::optional<qint64> visto = esperarCambio(v, sello, antes);
-            if (!visto) {
+            const Visto visto = esperarCambio(v, sello, antes);
+            if (!visto.entero) {
                 state.SkipWithError(("not shown: " + nombre).c_str());
                 return;
             }
-            tiempos.emplace_back(nombre, double(*visto - t0) / 1e9);
+            tiempos.emplace_back(nombre, double(*visto.primero - t0) / 1e9);
+            tiempos.emplace_back(nombre.substr(0, nombre.size() - 2) + "_entero_s", double(*visto.entero - t0) / 1e9);
             bench::esperar([] { return false; }, 1000);
         }
         pausa = sello.pausaMaxMs(inicio, sello.ahora());

@@ -153,10 +153,11 @@ void DrawList::placeFor(const DrawView& view, const scene::Node* root)
         items[i].world = worldSeenFrom(*node, view, root);
 }
 
-void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawList& out)
+void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawList& out, std::size_t* signature)
 {
     stack_.clear();
     frozen_.clear();
+    signature_ = signature;
     view_ = view;
     if (root)
         visit(root, nullptr, out);
@@ -166,6 +167,8 @@ void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawL
 // children: the order is the tree's, depth first.
 void DrawListWalk::visit(const scene::NodePtr& node, const Open* parent, DrawList& out)
 {
+    if (signature_)
+        mixNode(*node, *signature_);
     if (node->hidden)
         return;
     scene::Mat4 world = parent ? parent->world * node->localTransform() : node->localTransform();
@@ -239,6 +242,13 @@ double unitsPerPoint(const DrawView& view, const scene::Vec3& world)
     return std::isfinite(k) && k > 0 ? k : 1.0;
 }
 
+std::size_t signatureSeed(const scene::Scene& scene)
+{
+    std::size_t h = 0;
+    mixProperty(h, scene.background);
+    return h;
+}
+
 void SignatureWalk::start(const scene::Scene* scene)
 {
     stack_.clear();
@@ -246,7 +256,7 @@ void SignatureWalk::start(const scene::Scene* scene)
     visited_ = 0;
     if (!scene)
         return;
-    mixProperty(hash_, scene->background);
+    hash_ = signatureSeed(*scene);
     if (scene->rootNode())
         visit(scene->rootNode());
 }

@@ -61,8 +61,9 @@ struct DrawList {
 // it has yet to visit are held until then.
 class DrawListWalk {
 public:
-    // Starts at `root`, appending to `out`.
-    void start(const scene::NodePtr& root, const DrawView& view, DrawList& out);
+    // Starts at `root`, appending to `out`. With `signature`, the walk also mixes into it what
+    // sceneSignature() mixes of every node it visits (hidden ones too), in the same order.
+    void start(const scene::NodePtr& root, const DrawView& view, DrawList& out, std::size_t* signature = nullptr);
     // Visits at most `nodes` more nodes, appending to `out`; returns how many it visited. The walk
     // is over once it is no longer underway().
     std::size_t step(std::size_t nodes, DrawList& out);
@@ -82,6 +83,7 @@ private:
 
     std::vector<Open> stack_;
     DrawView view_;
+    std::size_t* signature_ = nullptr;
     // Copies made by this walk, one per material (and per geometry's list of them).
     std::unordered_map<const scene::Material*, std::shared_ptr<const scene::Material>> frozen_;
 };
@@ -109,6 +111,9 @@ std::size_t sceneSignature(const scene::Scene* scene, const scene::Node* pointOf
 // completed with the point of view.
 std::size_t sceneSignature(const scene::Scene* scene);
 std::size_t withPointOfView(std::size_t sceneSignature, const scene::Node* pointOfView);
+
+// What sceneSignature() starts from for `scene`, before its nodes.
+std::size_t signatureSeed(const scene::Scene& scene);
 
 // The scene's signature taken in steps of a bounded number of nodes: a scene of a hundred
 // thousand nodes is walked over several calls. The nodes it has yet to visit are held until then;

@@ -25,8 +25,10 @@ constexpr GLenum kNegativeOneToOne = 0x935E;
 // third of one at rest, where the picture cannot tell them from the full chunks.
 constexpr double kMaxWeldPixelsMoving = 1.0;
 constexpr double kMaxWeldPixelsAtRest = 0.35;
-// A moving frame draws at least this many calls, whatever they cost.
-constexpr double kLeastMovingCalls = 256;
+// A moving frame draws at least this many indices, whatever they cost; a call costs about as much
+// as this many more.
+constexpr double kLeastMovingIndices = 200'000;
+constexpr double kCallIndices = 600;
 
 // Pixels a box spans on screen, about: its radius over its nearest depth.
 double screenSize(const scene::Box& box, const Vec3& eye, double zNear, double pixelsAtUnitDepth)
@@ -278,44 +280,50 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
 std::size_t MainPass::keepLargest(const FrameRequest& request)
 {
     (void)request;
-    const std::size_t budget = std::size_t(std::max(movingBudget_, kLeastMovingCalls));
-    movingDrawn_ = batches_.size();
-    if (batches_.size() <= budget)
+    const auto cost = [](const Batch& b) { return double(b.element->indexCount) + kCallIndices; };
+    double total = 0;
+    for (const Batch& b : batches_)
+        total += cost(b);
+    const double budget = std::max(movingBudget_, kLeastMovingIndices);
+    movingDrawn_ = total;
+    if (total <= budget)
         return 0;
-    // The largest on screen, ties by their place in the list (the same order every frame).
+    // The largest on screen first, ties by their place in the list (the same order every frame).
     bySize_.clear();
-    std::size_t overlays = 0;
+    double spent = 0;
     for (std::size_t i = 0; i < batches_.size(); ++i) {
         if (batches_[i].renderingOrder != 0)
-            ++overlays;
+            spent += cost(batches_[i]);
         else
             bySize_.emplace_back(-batches_[i].screenSize, i);
     }
-    const std::size_t keep = budget > overlays ? std::min(budget - overlays, bySize_.size()) : 0;
-    if (keep < bySize_.size())
-        std::nth_element(bySize_.begin(), bySize_.begin() + std::ptrdiff_t(keep), bySize_.end());
+    std::sort(bySize_.begin(), bySize_.end());
     std::vector<char> kept(batches_.size(), 1);
-    for (std::size_t k = keep; k < bySize_.size(); ++k)
-        kept[bySize_[k].second] = 0;
+    for (const auto& [size, i] : bySize_) {
+        if (spent + cost(batches_[i]) > budget && spent > 0)
+            kept[i] = 0;
+        else
+            spent += cost(batches_[i]);
+    }
     std::size_t out = 0;
     for (std::size_t i = 0; i < batches_.size(); ++i)
         if (kept[i])
             batches_[out++] = batches_[i];
     const std::size_t left = batches_.size() - out;
     batches_.resize(out);
-    movingDrawn_ = out;
+    movingDrawn_ = spent;
     return left;
 }
 
 void MainPass::adapt(const FrameRequest& request, double seconds)
 {
-    if (!(seconds > 0) || request.sliceSeconds <= 0 || movingDrawn_ == 0)
+    if (!(seconds > 0) || request.sliceSeconds <= 0 || movingDrawn_ <= 0)
         return;
-    // Towards the calls that fit the frame's time; fewer only once the resolution is at its least.
-    const double fitting = double(movingDrawn_) * request.sliceSeconds / seconds;
+    // Towards what fits the frame's time; less only once the resolution is at its least.
+    const double fitting = movingDrawn_ * request.sliceSeconds / seconds;
     if (fitting < movingBudget_ && request.renderScale > kLeastMovingScale + 1e-6)
         return;
-    movingBudget_ = std::max(kLeastMovingCalls, 0.5 * movingBudget_ + 0.5 * fitting);
+    movingBudget_ = std::max(kLeastMovingIndices, 0.5 * movingBudget_ + 0.5 * fitting);
 }
 
 void MainPass::begin(const FramePlan& plan, const FrameRequest& request, FrameStats& stats)

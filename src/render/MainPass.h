@@ -50,9 +50,9 @@ public:
     // without a budget); true once all are listed, in the order they are drawn.
     bool listSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats,
                   const SliceClock& clock);
-    // A frame while moving draws the largest calls on screen that its time allows, the same ones
-    // from one frame to the next; the rest (the smallest) are left out. Overlays always stay.
-    // Returns how many were left out. After the frame, `adapt` learns from how long it took.
+    // A frame while moving draws the largest calls on screen that its time allows (in indices,
+    // each call counting some more), the same ones from one frame to the next; the rest (the
+    // smallest) are left out. Overlays always stay. Returns how many were left out. After the frame, `adapt` learns from how long it took.
     std::size_t keepLargest(const FrameRequest& request);
     void adapt(const FrameRequest& request, double seconds);
     // Draws more of the listed calls until `clock` runs out (at least one); true once all are drawn.
@@ -106,9 +106,10 @@ private:
     // replaces meanwhile.
     std::vector<std::shared_ptr<const scene::Material>> heldMaterials_;
     std::vector<scene::Mat4> transforms_, modelViews_;
-    // Calls a moving frame draws at most, learnt from the last ones; those it drew.
-    double movingBudget_ = 8192;
-    std::size_t movingDrawn_ = 0;
+    // What a moving frame draws at most, in indices (a call counting as kCallIndices more),
+    // learnt from the last ones; what it drew.
+    double movingBudget_ = 1.5e6;
+    double movingDrawn_ = 0;
     std::vector<std::pair<double, std::size_t>> bySize_;
 };
 

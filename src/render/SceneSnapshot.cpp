@@ -4,6 +4,16 @@ namespace render {
 
 void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view, std::size_t version)
 {
+    begin(scene, view, version, false);
+}
+
+void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view)
+{
+    begin(scene, view, 0, true);
+}
+
+void SnapshotWalk::begin(const scene::ScenePtr& scene, const DrawView& view, std::size_t version, bool sign)
+{
     building_ = std::make_shared<SceneSnapshot>();
     root_ = scene ? scene->rootNode() : nullptr;
     building_->version = version;
@@ -11,7 +21,9 @@ void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view, std
         return;
     building_->background = scene->background;
     building_->root = root_.get();
-    walk_.start(root_, view, building_->list);
+    if (sign)
+        building_->version = signatureSeed(*scene);
+    walk_.start(root_, view, building_->list, sign ? &building_->version : nullptr);
 }
 
 bool SnapshotWalk::step(std::size_t nodes)

@@ -34,8 +34,10 @@ using Placements = std::vector<std::pair<std::size_t, scene::Mat4>>;
 class SnapshotWalk {
 public:
     // Starts a snapshot of `scene` for a signature of `version`, the items that turn to the camera
-    // placed for `view`.
+    // placed for `view`; without a version, the snapshot's is the signature taken as it walks
+    // (sceneSignature() of the scene as it was, when nothing changed meanwhile).
     void start(const scene::ScenePtr& scene, const DrawView& view, std::size_t version);
+    void start(const scene::ScenePtr& scene, const DrawView& view);
     // Visits at most `nodes` more nodes; true once the snapshot is whole (take() then gives it).
     bool step(std::size_t nodes);
     bool underway() const { return building_ != nullptr; }
@@ -51,6 +53,8 @@ public:
     bool lightsSeenFromCamera() const { return lightsSeenFromCamera_; }
 
 private:
+    void begin(const scene::ScenePtr& scene, const DrawView& view, std::size_t version, bool sign);
+
     DrawListWalk walk_;
     std::shared_ptr<SceneSnapshot> building_;
     scene::NodePtr root_;

@@ -4,6 +4,7 @@
 #include "render/DrawList.h"
 #include "render/SceneRenderer.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -116,6 +117,11 @@ SceneView::SceneView(QWidget* parent) : QWidget(parent)
     connect(restTimer_, &QTimer::timeout, this, [this] {
         if (animatingScene_)
             return;
+        // A scene that changed shows first in a quick frame: the frame at rest waits for one.
+        if (haveFrame_ && snapshot_ && shown_.sceneVersion != snapshot_->version && !cameraMoving_) {
+            restTimer_->start();
+            return;
+        }
         moving_ = false;
         cameraMoving_ = false;
         if (lastFrameReduced_)
@@ -307,11 +313,7 @@ QImage SceneView::snapshot()
     if (!thread_->isValid() || width() <= 0 || height() <= 0)
         return shownFrame();
     // The scene as it is now, whatever its size.
-    snapshotWalk_.cancel();
-    snapshotTimer_->stop();
-    sceneVersion_ = sceneSignature(scene_.get());
-    lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
-    sceneChanged(sceneVersion_, true);
+    takeSnapshot(true);
     std::optional<QImage> image;
     QEventLoop loop;
     thread_->snapshot(frameRequest(true), this, [&image, &loop](QImage drawn) {
@@ -336,17 +338,16 @@ int SceneView::cachedMeshCount() const
     return thread_ ? thread_->cachedMeshCount() : 0;
 }
 
-void SceneView::sceneChanged(std::size_t version, bool atOnce)
+void SceneView::takeSnapshot(bool atOnce, bool force)
 {
+    forceAdoption_ = force;
     const DrawView view{pointOfView_->worldTransform(), pointOfView_->camera ? pointOfView_->camera->fieldOfView : 60.0,
                         double(height())};
-    snapshotVersion_ = version;
-    snapshotScene_ = scene_.get();
-    snapshotWalk_.start(scene_, view, version);
+    snapshotWalk_.start(scene_, view);
     if (atOnce) {
-        snapshotWalk_.step(std::size_t(-1));
-        snapshot_ = snapshotWalk_.take();
         snapshotTimer_->stop();
+        snapshotWalk_.step(std::size_t(-1));
+        adoptSnapshot();
         return;
     }
     stepSnapshot();
@@ -367,8 +368,27 @@ void SceneView::stepSnapshot()
         snapshotTimer_->start();
         return;
     }
-    snapshot_ = snapshotWalk_.take();
-    update();
+    // Shown first as a quick frame, the frame at rest after it.
+    if (adoptSnapshot())
+        noteMotion();
+}
+
+// The snapshot just taken becomes the one drawn, unless it shows what the last one shows.
+bool SceneView::adoptSnapshot()
+{
+    std::shared_ptr<const SceneSnapshot> taken = snapshotWalk_.take();
+    if (!taken)
+        return false;
+    sceneVersion_ = taken->version;
+    lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
+    if (snapshot_ && snapshotScene_ == scene_.get() && taken->version == snapshot_->version &&
+        !std::exchange(forceAdoption_, false))
+        return false;
+    snapshot_ = std::move(taken);
+    snapshotScene_ = scene_.get();
+    if (qEnvironmentVariableIsSet("QUELVA_TRAZA"))
+        fprintf(stderr, "GUI snapshot v %zu at %lld\n", snapshot_->version % 10000, QDateTime::currentMSecsSinceEpoch() % 100000);
+    return true;
 }
 
 void SceneView::pollSceneChanges()
@@ -400,10 +420,14 @@ void SceneView::pollSceneChanges()
     const std::size_t version = signatureWalk_.value();
     const std::size_t signature = withPointOfView(version, pointOfView_.get());
     if (signature != lastSignature_) {
+        if (qEnvironmentVariableIsSet("QUELVA_TRAZA"))
+            fprintf(stderr, "GUI signature changed at %lld walk %lld ms\n", QDateTime::currentMSecsSinceEpoch() % 100000, signatureNs_ / 1000000);
         lastSignature_ = signature;  // the frames of a camera move leave it as it was
         if (version != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
-            sceneVersion_ = version;
-            sceneChanged(version, !largeScene_);
+            if (!largeScene_)
+                takeSnapshot(true);
+            else if (!snapshotWalk_.underway())
+                takeSnapshot(false);
         }
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
     }
@@ -445,9 +469,9 @@ FrameRequest SceneView::frameRequest(bool complete) const
     request.complete = complete;
     // Slices let a newer request take over a frame at rest that takes long.
     request.sliceSeconds = complete ? 0 : kSliceSeconds;
-    // A change to the scene (a recolouring, a marker) is drawn in slices too; a camera move's
-    // frames are not, as the next request would start them again before they were shown.
-    request.sliceWhileMoving = !cameraMoving_ && !animatingScene_;
+    // A change to the scene (a recolouring, a model hidden) shows first as a camera move's frames
+    // do, in one go and leaving out what does not fit; the frame at rest follows in slices.
+    request.sliceWhileMoving = false;
     request.sceneVersion = snapshot_ ? snapshot_->version : 0;
     return request;
 }
@@ -474,29 +498,31 @@ void SceneView::paintEvent(QPaintEvent*)
     const bool cameraFrame = moving_ && cameraMoving_;
     const bool onlyShowing = std::exchange(showingFrame_, false);
     if (!largeScene_ && !cameraFrame) {
+        // Signed within a few milliseconds, or found large: then taken in steps.
         QElapsedTimer walk;
         walk.start();
-        const std::size_t version = sceneSignature(scene_.get());
-        const qint64 spent = walk.nsecsElapsed();
-        lastSignature_ = withPointOfView(version, pointOfView_.get());
-        if (version != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
-            sceneVersion_ = version;
-            largeScene_ = spent > kAtOnceNanoseconds;
-            sceneChanged(version, !largeScene_);
+        SignatureWalk signature;
+        signature.start(scene_.get());
+        bool whole = false;
+        do
+            whole = signature.step(kSignatureNodesPerStep);
+        while (!whole && walk.nsecsElapsed() < kAtOnceNanoseconds);
+        if (!whole) {
+            largeScene_ = true;
+            if (!snapshotWalk_.underway())
+                takeSnapshot(false);
+        } else if (signature.value() != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
+            takeSnapshot(true);
+        } else {
+            lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
         }
-    } else if (!snapshot_ && !snapshotWalk_.underway()) {
-        sceneVersion_ = 0;
-        sceneChanged(0, false);
-    } else if (largeScene_ && !cameraFrame && !onlyShowing && !signatureWalk_.underway()) {
-        // Too long to walk here: the poll walks it from its next ticks, and a change since the last
-        // walk takes a new snapshot.
-        signatureWalk_.start(scene_.get());
-        signatureNs_ = 0;
-        pollTimer_->start(kSnapshotStepMilliseconds);
+    } else if (largeScene_ && !cameraFrame && !onlyShowing && !snapshotWalk_.underway()) {
+        // The window's state changed: a new snapshot, in steps, kept only if the scene changed.
+        takeSnapshot(false);
     }
     // Lights under nodes that turn to the camera: the snapshot holds for one camera only.
     if (snapshot_ && snapshotWalk_.lightsSeenFromCamera() && !snapshotWalk_.underway())
-        sceneChanged(sceneVersion_, true);
+        takeSnapshot(true, true);
     submitFrame();
     takeFinished();
 

@@ -159,9 +159,10 @@ private:
     void noteMotion();
     void noteCameraMotion();
     void pollSceneChanges();
-    // A change of the scene's signature: a new snapshot, at once for a small scene.
-    void sceneChanged(std::size_t version, bool atOnce);
+    // A new snapshot of the scene, signed as it is taken: at once, or in steps over the next events.
+    void takeSnapshot(bool atOnce, bool force = false);
     void stepSnapshot();
+    bool adoptSnapshot();
     FrameRequest frameRequest(bool complete) const;
     void submitFrame();
     void takeFinished();
@@ -196,7 +197,7 @@ private:
     // The snapshot the frames are drawn from, and the one being taken in steps.
     std::shared_ptr<const SceneSnapshot> snapshot_;
     SnapshotWalk snapshotWalk_;
-    std::size_t snapshotVersion_ = 0;  // of the scene when the snapshot under way started
+    bool forceAdoption_ = false;  // the snapshot under way replaces the last even if alike
     const scene::Scene* snapshotScene_ = nullptr;  // a key only
     std::size_t submittedKey_ = 0;
     bool submitted_ = false;

@@ -119,10 +119,13 @@ int ShadowPass::prepare(const FramePlan& plan, const FrameRequest& request, Fram
     ensureMap();
     Mat4 used = lightViewProjection;
     // While moving, a map drawn for the same casters stays (only the area it covers would follow
-    // the camera); one of casters that changed (a model hidden or moved) is drawn again at once.
-    if (valid_ && key != key_ && request.moving && plan.casterKey == casterKey_) {
-        used = lightViewProjection_;
+    // the camera); one of casters that changed (a model hidden or moved) would show shadows of
+    // what is no longer there: the frame goes without, and the frame at rest draws the new map.
+    if (valid_ && key != key_ && request.moving) {
         stats.shadowMapStale = true;
+        if (plan.casterKey != casterKey_)
+            return -1;
+        used = lightViewProjection_;
     } else if (!valid_ || key != key_) {
         drawing_ = true;
         valid_ = false;

@@ -1,0 +1,139 @@
+#include "render/DrawList.h"
+#include "render/SceneSnapshot.h"
+#include "scene/Light.h"
+
+#include <gtest/gtest.h>
+
+using namespace render;
+
+namespace {
+
+scene::GeometryPtr triangle(scene::Color colour)
+{
+    const std::vector<scene::Vec3f> pts{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<std::int32_t> idx{0, 1, 2};
+    auto g = scene::makeTriangleGeometry(pts, idx);
+    g->materials = {scene::makeMaterial()};
+    g->materials[0]->diffuse.contents = colour;
+    return g;
+}
+
+// A scene with what a walk may skip or turn: a hidden subtree, an empty group, a light, a
+// billboard, a node of fixed screen size, a shared material.
+scene::ScenePtr sample()
+{
+    auto s = scene::makeScene();
+    s->background.contents = scene::Color{0.2, 0.3, 0.4, 1};
+    auto root = s->rootNode();
+    auto group = scene::Node::make();
+    group->position = {3, 0, 0};
+    for (int i = 0; i < 50; ++i) {
+        auto n = scene::Node::make(triangle({0.1 * (i % 10), 0.5, 0.5, 1}));
+        n->position = {double(i), 1, 0};
+        group->addChild(n);
+    }
+    root->addChild(group);
+    auto hidden = scene::Node::make();
+    hidden->hidden = true;
+    hidden->addChild(scene::Node::make(triangle({1, 0, 0, 1})));
+    root->addChild(hidden);
+    root->addChild(scene::Node::make());
+    auto sun = scene::Node::make();
+    sun->light = std::make_shared<scene::Light>();
+    sun->light->type = scene::Light::Type::Directional;
+    root->addChild(sun);
+    auto label = scene::Node::make(triangle({0, 0, 1, 1}));
+    label->billboard = true;
+    label->position = {0, 0, 5};
+    root->addChild(label);
+    auto marker = scene::Node::make(triangle({0, 1, 0, 1}));
+    marker->fixedScreenSize = true;
+    root->addChild(marker);
+    return s;
+}
+
+DrawView from(scene::Vec3 eye)
+{
+    auto camera = scene::Node::make();
+    camera->position = eye;
+    camera->lookAt({0, 0, 0}, {0, 0, 1});
+    return {camera->worldTransform(), 60, 600};
+}
+
+std::shared_ptr<const SceneSnapshot> signedSnapshot(const scene::ScenePtr& s, const DrawView& view, std::size_t step)
+{
+    SnapshotWalk walk;
+    walk.start(s, view);
+    while (!walk.step(step)) {
+    }
+    return walk.take();
+}
+
+}  // namespace
+
+// A snapshot signed as it is walked carries the scene's signature, whatever the steps: the view
+// compares the two to tell whether the scene changed.
+TEST(SceneSnapshot, ASignedSnapshotCarriesTheScenesSignatureAndItsItemsInAnySteps)
+{
+    const auto s = sample();
+    const DrawView view = from({10, -10, 8});
+    const DrawList whole = collectDrawList(*s->rootNode(), view);
+    for (std::size_t step : {std::size_t(1), std::size_t(3), std::size_t(17), std::size_t(-1)}) {
+        SCOPED_TRACE(step);
+        const auto snap = signedSnapshot(s, view, step);
+        ASSERT_TRUE(snap);
+        EXPECT_EQ(snap->version, sceneSignature(s.get()));
+        EXPECT_EQ(snap->root, s->rootNode().get());
+        ASSERT_EQ(snap->list.items.size(), whole.items.size());
+        for (std::size_t i = 0; i < whole.items.size(); ++i) {
+            EXPECT_EQ(snap->list.items[i].node, whole.items[i].node);
+            EXPECT_EQ(snap->list.items[i].world.translationPart(), whole.items[i].world.translationPart());
+        }
+        EXPECT_EQ(snap->list.lights.size(), 1u);
+        // The nodes that turn to the camera stay with the walk: the snapshot lists their places only.
+        ASSERT_EQ(snap->list.seenFromCamera.size(), 2u);
+        for (const auto& [i, node] : snap->list.seenFromCamera)
+            EXPECT_EQ(node, nullptr);
+    }
+    const std::size_t before = sceneSignature(s.get());
+    s->rootNode()->children()[0]->children()[7]->hidden = true;
+    EXPECT_NE(sceneSignature(s.get()), before);
+    EXPECT_EQ(signedSnapshot(s, view, 5)->version, sceneSignature(s.get()));
+}
+
+// What a snapshot holds does not change with the scene after it: looks and lights are copies,
+// so the render thread reads nothing the scene's thread changes.
+TEST(SceneSnapshot, LooksAndLightsAreThoseOfTheMomentItWasTaken)
+{
+    const auto s = sample();
+    const auto snap = signedSnapshot(s, from({10, -10, 8}), 4);
+    const scene::NodePtr first = s->rootNode()->children()[0]->children()[0];
+    first->geometry->materials[0]->diffuse.contents = scene::Color{1, 1, 1, 1};
+    first->geometry->materials.push_back(scene::makeMaterial());
+    s->rootNode()->children()[3]->light->intensity = 5;
+    const DrawItem& item = snap->list.items[0];
+    ASSERT_EQ(item.node, first.get());
+    ASSERT_EQ(item.looks.size(), 1u);
+    EXPECT_EQ(*item.looks[0]->diffuse.color(), (scene::Color{0, 0.5, 0.5, 1}));
+    EXPECT_NE(snap->list.lights[0].light->intensity, 5);
+}
+
+// The items that turn to the camera are placed for each camera by the walk that took them, as a
+// walk from that camera places them.
+TEST(SceneSnapshot, PlacementsForAnotherCameraAreThoseAWalkFromItGives)
+{
+    const auto s = sample();
+    SnapshotWalk walk;
+    walk.start(s, from({10, -10, 8}));
+    walk.step(std::size_t(-1));
+    const auto snap = walk.take();
+    const DrawView other = from({-20, 5, 3});
+    const auto placements = walk.placements(other);
+    ASSERT_TRUE(placements);
+    const DrawList seen = collectDrawList(*s->rootNode(), other);
+    ASSERT_EQ(placements->size(), 2u);
+    for (const auto& [i, world] : *placements)
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                EXPECT_NEAR(world.m[c][r], seen.items[i].world.m[c][r], 1e-9);
+}
