@@ -34,7 +34,6 @@
 #include "viewport/VistaPreset.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -251,8 +250,6 @@ void BM_CambiosModeloGrande(benchmark::State& state)
         for (const auto& [nombre, cambio] : cambios) {
             const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
             const qint64 t0 = sello.ahora();
-            if (std::getenv("QUELVA_TRAZA"))
-                fprintf(stderr, "BENCH %s at %lld\n", nombre.c_str(), QDateTime::currentMSecsSinceEpoch() % 100000);
             cambio();
             const Visto visto = esperarCambio(v, sello, antes);
             if (!visto.entero) {

@@ -1,7 +1,6 @@
 #include "render/RenderThread.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -267,11 +266,6 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
         clock.start();
         renderer.render(current, target.fbo);
         const FrameStats stats = renderer.lastFrame();
-        if (qEnvironmentVariableIsSet("QUELVA_TRAZA"))
-            fprintf(stderr, "%lld RT serial %llu v %zu mov %d slices %d fin %d walked %zu calls %d waiting %d cut %d %.1f ms\n",
-                    QDateTime::currentMSecsSinceEpoch() % 100000, (unsigned long long)currentSerial, current.sceneVersion % 10000, int(current.moving), stats.slices,
-                    int(stats.finished), stats.nodesWalked, stats.drawCalls, stats.itemsWaiting, int(stats.cutShort),
-                    clock.nsecsElapsed() / 1e6);
         underway = !stats.finished;
         if (underway)
             continue;

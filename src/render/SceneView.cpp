@@ -4,7 +4,6 @@
 #include "render/DrawList.h"
 #include "render/SceneRenderer.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -386,8 +385,6 @@ bool SceneView::adoptSnapshot()
         return false;
     snapshot_ = std::move(taken);
     snapshotScene_ = scene_.get();
-    if (qEnvironmentVariableIsSet("QUELVA_TRAZA"))
-        fprintf(stderr, "GUI snapshot v %zu at %lld\n", snapshot_->version % 10000, QDateTime::currentMSecsSinceEpoch() % 100000);
     return true;
 }
 
@@ -420,8 +417,6 @@ void SceneView::pollSceneChanges()
     const std::size_t version = signatureWalk_.value();
     const std::size_t signature = withPointOfView(version, pointOfView_.get());
     if (signature != lastSignature_) {
-        if (qEnvironmentVariableIsSet("QUELVA_TRAZA"))
-            fprintf(stderr, "GUI signature changed at %lld walk %lld ms\n", QDateTime::currentMSecsSinceEpoch() % 100000, signatureNs_ / 1000000);
         lastSignature_ = signature;  // the frames of a camera move leave it as it was
         if (version != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
             if (!largeScene_)
