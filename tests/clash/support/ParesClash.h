@@ -55,7 +55,7 @@ inline scene::NodePtr nodoCaja(const scene::Box& c, const char* nombre)
     const scene::Vec3 s = c.size();
     auto n = scene::Node::make(scene::makeBox(s.x, s.y, s.z));
     n->position = c.center();
-    n->name = nombre;
+    n->name.emplace(nombre);
     return n;
 }
 
