@@ -168,4 +168,18 @@ inline std::size_t generarModeloIFC(const std::filesystem::path& ruta, int plant
     return elementos;
 }
 
+// The building of `plantas` storeys on a grid of `lado` x `lado` bays in the temporary folder,
+// written once under `nombre` and kept for later runs.
+inline std::filesystem::path modeloEnTemporal(const std::string& nombre, int plantas, int lado)
+{
+    const std::filesystem::path ruta =
+        std::filesystem::temp_directory_path() / (nombre + "_" + std::to_string(plantas) + ".ifc");
+    const std::filesystem::path listo = std::filesystem::path(ruta).concat(".listo");
+    if (!std::filesystem::exists(listo)) {
+        generarModeloIFC(ruta, plantas, lado, lado);
+        std::ofstream(listo) << "ok";
+    }
+    return ruta;
+}
+
 }  // namespace bench

@@ -3,6 +3,7 @@
 // view costs: seen from the front it reaches the horizon across half the view.
 // Needs a display (run under xvfb-run for Mesa's software renderer).
 
+#include "ContextoGL.h"
 #include "federation/Piso.h"
 #include "render/SceneRenderer.h"
 #include "scene/Primitives.h"
@@ -83,32 +84,8 @@ double cpuProcesoMs()
            (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1000.0;
 }
 
-struct Gl {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    std::unique_ptr<render::SceneRenderer> renderer;
-    std::unique_ptr<QOpenGLFramebufferObject> target;
-
-    Gl()
-    {
-        QSurfaceFormat f;
-        f.setVersion(3, 3);
-        f.setProfile(QSurfaceFormat::CoreProfile);
-        context.setFormat(f);
-        context.create();
-        surface.setFormat(context.format());
-        surface.create();
-        context.makeCurrent(&surface);
-        renderer = std::make_unique<render::SceneRenderer>();
-        target = std::make_unique<QOpenGLFramebufferObject>(kFrame);
-    }
-    ~Gl()
-    {
-        context.makeCurrent(&surface);
-        target.reset();
-        renderer.reset();
-        context.doneCurrent();
-    }
+struct Gl : bench::ContextoGL {
+    Gl() : ContextoGL(kFrame) {}
     void frame(const Casa& c)
     {
         render::FrameRequest r;

@@ -4,6 +4,7 @@
 // elements come in or change their colours, drawn as the interactive view draws them.
 // Needs a display (run under xvfb-run for Mesa's software renderer).
 
+#include "ContextoGL.h"
 #include "big_scene.h"
 #include "render/SceneRenderer.h"
 
@@ -28,32 +29,8 @@ namespace {
 using bench::BigScene;
 const QSize kFrame(1280, 800);
 
-struct Gl {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    std::unique_ptr<render::SceneRenderer> renderer;
-    std::unique_ptr<QOpenGLFramebufferObject> target;
-
-    Gl()
-    {
-        QSurfaceFormat f;
-        f.setVersion(3, 3);
-        f.setProfile(QSurfaceFormat::CoreProfile);
-        context.setFormat(f);
-        context.create();
-        surface.setFormat(context.format());
-        surface.create();
-        context.makeCurrent(&surface);
-        renderer = std::make_unique<render::SceneRenderer>();
-        target = std::make_unique<QOpenGLFramebufferObject>(kFrame);
-    }
-    ~Gl()
-    {
-        context.makeCurrent(&surface);
-        target.reset();
-        renderer.reset();
-        context.doneCurrent();
-    }
+struct Gl : bench::ContextoGL {
+    Gl() : ContextoGL(kFrame) {}
     void frame(const BigScene& s, int samples = 4, bool moving = false, double scale = 1.0)
     {
         render::FrameRequest r;

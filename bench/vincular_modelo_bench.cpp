@@ -17,6 +17,7 @@
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
+#include "Sello.h"
 
 #include "app/QUELVAApp.h"
 #include "main_window/ColumnaViewport.h"
@@ -54,47 +55,10 @@ constexpr int kLado = 15;  // bays per side: 1,201 products a storey
 
 fs::path modelo(int plantas)
 {
-    const fs::path ruta = fs::temp_directory_path() / ("quelva_vincular_" + std::to_string(plantas) + ".ifc");
-    const fs::path listo = fs::path(ruta).concat(".listo");
-    if (!fs::exists(listo)) {
-        bench::generarModeloIFC(ruta, plantas, kLado, kLado);
-        std::ofstream(listo) << "ok";
-    }
-    return ruta;
+    return bench::modeloEnTemporal("quelva_vincular", plantas, kLado);
 }
 
-// Stamps of the GUI thread, and the moments the benchmark waits for.
-class Sello : public QObject {
-public:
-    Sello()
-    {
-        timer_.setInterval(5);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { sellos_.push_back(reloj_.nsecsElapsed()); });
-        reloj_.start();
-        timer_.start();
-    }
-    qint64 ahora() const { return reloj_.nsecsElapsed(); }
-    // Longest gap between stamps within [desde, hasta], the ends counting as stamps.
-    double pausaMaxMs(qint64 desde, qint64 hasta) const
-    {
-        qint64 ultimo = desde, maximo = 0;
-        for (qint64 s : sellos_) {
-            if (s <= desde)
-                continue;
-            if (s > hasta)
-                break;
-            maximo = std::max(maximo, s - ultimo);
-            ultimo = s;
-        }
-        return double(std::max(maximo, hasta - ultimo)) / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer reloj_;
-    std::vector<qint64> sellos_;
-};
+using bench::Sello;
 
 // CPU time of the calling (GUI) thread.
 double cpuHiloSegundos()

@@ -20,6 +20,7 @@
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
+#include "Sello.h"
 
 #include "app/QUELVAApp.h"
 #include "main_window/ColumnaViewport.h"
@@ -58,37 +59,7 @@ namespace {
 namespace fs = std::filesystem;
 using quelva::ContentView;
 
-// Stamps of the GUI thread.
-class Sello {
-public:
-    Sello()
-    {
-        timer_.setInterval(5);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { sellos_.push_back(reloj_.nsecsElapsed()); });
-        reloj_.start();
-        timer_.start();
-    }
-    qint64 ahora() const { return reloj_.nsecsElapsed(); }
-    double pausaMaxMs(qint64 desde, qint64 hasta) const
-    {
-        qint64 ultimo = desde, maximo = 0;
-        for (qint64 s : sellos_) {
-            if (s <= desde)
-                continue;
-            if (s > hasta)
-                break;
-            maximo = std::max(maximo, s - ultimo);
-            ultimo = s;
-        }
-        return double(std::max(maximo, hasta - ultimo)) / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer reloj_;
-    std::vector<qint64> sellos_;
-};
+using bench::Sello;
 
 fs::path casa()
 {
@@ -99,14 +70,22 @@ fs::path casa()
 
 fs::path modeloGrande(int plantas)
 {
-    const fs::path ruta = fs::temp_directory_path() / ("quelva_vincular_" + std::to_string(plantas) + ".ifc");
-    const fs::path listo = fs::path(ruta).concat(".listo");
-    if (!fs::exists(listo)) {
-        bench::generarModeloIFC(ruta, plantas, 15, 15);
-        std::ofstream(listo) << "ok";
-    }
-    return ruta;
+    return bench::modeloEnTemporal("quelva_vincular", plantas, 15);
 }
+
+// The application's main window on screen, settled.
+struct Ventana {
+    quelva::QUELVAApp app;
+    ContentView& vista = *app.contentView();
+    render::SceneView& v = *vista.columnaViewport()->vista3D();
+
+    Ventana()
+    {
+        app.ventanaPrincipal()->resize(1500, 950);
+        app.ventanaPrincipal()->show();
+        bench::esperar([] { return false; }, 1000);
+    }
+};
 
 // The view shows the scene as it is now, whole and at rest.
 bool muestraLaEscena(const render::SceneView& v)
@@ -161,12 +140,10 @@ void BM_PresetsCasa(benchmark::State& state)
     platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
     double presetsPausa = 0, presetsPeor = 0, orbitaPausa = 0, dialogo = 0;
     for (auto _ : state) {
-        quelva::QUELVAApp app;
-        app.ventanaPrincipal()->resize(1500, 950);
-        app.ventanaPrincipal()->show();
-        ContentView& vista = *app.contentView();
-        render::SceneView& v = *vista.columnaViewport()->vista3D();
-        bench::esperar([] { return false; }, 1000);
+        Ventana ventana;
+        quelva::QUELVAApp& app = ventana.app;
+        ContentView& vista = ventana.vista;
+        render::SceneView& v = ventana.v;
         if (!vincular(vista, QStringLiteral("ARQ"), casa())) {
             state.SkipWithError("the house was not drawn");
             return;
@@ -225,12 +202,9 @@ void BM_CambiosModeloGrande(benchmark::State& state)
     std::vector<std::pair<std::string, double>> tiempos;
     double pausa = 0;
     for (auto _ : state) {
-        quelva::QUELVAApp app;
-        app.ventanaPrincipal()->resize(1500, 950);
-        app.ventanaPrincipal()->show();
-        ContentView& vista = *app.contentView();
-        render::SceneView& v = *vista.columnaViewport()->vista3D();
-        bench::esperar([] { return false; }, 1000);
+        Ventana ventana;
+        ContentView& vista = ventana.vista;
+        render::SceneView& v = ventana.v;
         const QString est = QStringLiteral("EST");
         if (!vincular(vista, est, ruta)) {
             state.SkipWithError("the model was not drawn");

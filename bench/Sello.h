@@ -1,0 +1,47 @@
+#pragma once
+
+// Stamps of the GUI thread: a 5 ms timer notes every turn of the event loop it gets, so that a
+// gap between two stamps is time in which the window could not answer.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace bench {
+
+class Sello {
+public:
+    Sello()
+    {
+        timer_.setInterval(5);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { sellos_.push_back(reloj_.nsecsElapsed()); });
+        reloj_.start();
+        timer_.start();
+    }
+    qint64 ahora() const { return reloj_.nsecsElapsed(); }
+    // Longest gap between stamps within [desde, hasta], the ends counting as stamps.
+    double pausaMaxMs(qint64 desde, qint64 hasta) const
+    {
+        qint64 ultimo = desde, maximo = 0;
+        for (qint64 s : sellos_) {
+            if (s <= desde)
+                continue;
+            if (s > hasta)
+                break;
+            maximo = std::max(maximo, s - ultimo);
+            ultimo = s;
+        }
+        return double(std::max(maximo, hasta - ultimo)) / 1e6;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer reloj_;
+    std::vector<qint64> sellos_;
+};
+
+}  // namespace bench
