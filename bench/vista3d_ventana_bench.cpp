@@ -61,18 +61,6 @@ using quelva::ContentView;
 
 using bench::Sello;
 
-fs::path casa()
-{
-    if (const char* ruta = std::getenv("QUELVA_CASA_IFC"))
-        return ruta;
-    return fs::path(__FILE__).parent_path() / "../../shared/testdata/ifc/duplex-ifc4/Duplex_A_IFC4_reexport_2020.ifc";
-}
-
-fs::path modeloGrande(int plantas)
-{
-    return bench::modeloEnTemporal("quelva_vincular", plantas, 15);
-}
-
 // The application's main window on screen, settled.
 struct Ventana {
     quelva::QUELVAApp app;
@@ -86,6 +74,25 @@ struct Ventana {
         bench::esperar([] { return false; }, 1000);
     }
 };
+
+// With QUELVA_CAPTURAS set to a folder, the main window as the user sees it at `nombre`.
+void capturar(const Ventana& ventana, const char* nombre)
+{
+    if (const char* carpeta = std::getenv("QUELVA_CAPTURAS"))
+        ventana.app.ventanaPrincipal()->grab().save(QString::fromLocal8Bit(carpeta) + "/" + nombre + ".png");
+}
+
+fs::path casa()
+{
+    if (const char* ruta = std::getenv("QUELVA_CASA_IFC"))
+        return ruta;
+    return fs::path(__FILE__).parent_path() / "../../shared/testdata/ifc/duplex-ifc4/Duplex_A_IFC4_reexport_2020.ifc";
+}
+
+fs::path modeloGrande(int plantas)
+{
+    return bench::modeloEnTemporal("quelva_vincular", plantas, 15);
+}
 
 // The view shows the scene as it is now, whole and at rest.
 bool muestraLaEscena(const render::SceneView& v)
@@ -149,6 +156,7 @@ void BM_PresetsCasa(benchmark::State& state)
             return;
         }
         bench::esperar([] { return false; }, 1000);
+        capturar(ventana, "casa");
         Sello sello;
         const qint64 inicio = sello.ahora();
         for (const quelva::BotonPreset& b : quelva::kBotonesPreset) {
@@ -162,6 +170,7 @@ void BM_PresetsCasa(benchmark::State& state)
             bench::esperar([&] { return !v.isMoving() && muestraLaEscena(v); }, 120'000);
             QObject::disconnect(conexion);
             presetsPeor = std::max(presetsPeor, double(sello.ahora() - clic) / 1e9);
+            capturar(ventana, b.etiqueta);
         }
         presetsPausa = sello.pausaMaxMs(inicio, sello.ahora());
 
@@ -173,6 +182,8 @@ void BM_PresetsCasa(benchmark::State& state)
             QTest::mouseMove(&v, centro + QPoint(8 * i, 2 * i));
             QCoreApplication::processEvents();
         }
+        bench::esperar([] { return false; }, 100);
+        capturar(ventana, "casa_orbitando");
         QTest::mouseRelease(&v, Qt::LeftButton, {}, centro + QPoint(160, 40));
         const qint64 pedido = sello.ahora();
         QDialog hoja(app.ventanaPrincipal());
