@@ -101,9 +101,10 @@ private:
     void deliver(quint64 serial, const QImage& image);
 
     std::unique_ptr<OffscreenRenderer> renderer_;
-    std::unique_ptr<ThumbnailThread> thread_;
     std::map<quint64, Delivery> deliveries_;
     std::size_t nextVersion_ = 1;
+    // Last: it stops first, before what its deliveries reach.
+    std::unique_ptr<ThumbnailThread> thread_;
 };
 
 // The one thumbnailer of the process, made on first use (prepared in the background) and kept:
