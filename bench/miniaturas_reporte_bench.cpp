@@ -1,6 +1,7 @@
 // Clash report thumbnails (run under a display, e.g. xvfb-run): time per thumbnail with the kept
-// renderer and with a renderer per image; the longest stall of the event loop while a 300-clash
-// report renders; and the memory a 2,000-clash report holds once its thumbnails are in.
+// renderer, with a renderer per image and on the thumbnailer's thread; the longest stall of the
+// event loop while a 300-clash report renders; and the memory a 2,000-clash report holds once its
+// thumbnails are in.
 
 #include "clash/MiniaturasClash.h"
 #include "main_window/interferencias/VentanaReporteAnalisis.h"
@@ -75,6 +76,25 @@ void BM_MiniaturaConPNGYCopia(benchmark::State& state)
     render::Thumbnailer t;
     for (auto _ : state)
         benchmark::DoNotOptimize(miniaturaDesdeImagen(t.render(v.elementos, v.camara)));
+}
+
+// Thumbnails asked for together and drawn on the thumbnailer's thread: time per thumbnail, GUI
+// thread waiting on its event loop.
+void BM_MiniaturasEnSuHilo(benchmark::State& state)
+{
+    const Datos d = datos(1);
+    const VistaMiniatura v = vistaMiniatura(d.analisis.interferencias[0], nullptr);
+    render::Thumbnailer t(render::Thumbnailer::Preparation::inBackground);
+    QObject receptor;
+    constexpr int kTanda = 20;
+    for (auto _ : state) {
+        int llegadas = 0;
+        for (int k = 0; k < kTanda; ++k)
+            t.renderLater(v.elementos, v.camara, &receptor, [&llegadas](QImage) { ++llegadas; });
+        while (llegadas < kTanda)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.SetItemsProcessed(state.iterations() * kTanda);
 }
 
 // A new renderer's first thumbnail (context, shaders, buffers): what the first turn costs.
@@ -152,6 +172,7 @@ void BM_MemoriaReporte2000(benchmark::State& state)
 BENCHMARK(BM_MiniaturaRenderizadorGuardado)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MiniaturaRenderSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MiniaturaConPNGYCopia)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MiniaturasEnSuHilo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrimeraMiniatura)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PausaMaximaReporte300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_MemoriaReporte2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

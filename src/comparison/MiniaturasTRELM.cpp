@@ -135,12 +135,15 @@ std::vector<EntradaMiniaturaTRELM> reunirMiniaturasTRELM(const std::vector<Eleme
     return entradas;
 }
 
-QImage renderizarMiniaturaTRELM(render::Thumbnailer& renderizador, const EntradaMiniaturaTRELM& entrada)
+void renderizarMiniaturaTRELM(render::Thumbnailer& renderizador, const EntradaMiniaturaTRELM& entrada,
+                               QObject* receptor, std::function<void(QImage)> hecho)
 {
-    if (!entrada.copia)
-        return {};
-    return renderizador.render({{entrada.copia.get(), entrada.color}},
-                               camaraMiniaturaTRELM(entrada.copia->boundingBox()));
+    if (!entrada.copia) {
+        QTimer::singleShot(0, receptor, [hecho = std::move(hecho)] { hecho(QImage()); });
+        return;
+    }
+    renderizador.renderLater({{entrada.copia.get(), entrada.color}}, camaraMiniaturaTRELM(entrada.copia->boundingBox()),
+                             receptor, std::move(hecho));
 }
 
 QImage celdaMiniaturaTRELM(const QImage& imagen)
@@ -185,22 +188,23 @@ void GeneradorMiniaturasTRELM::renderSiguiente()
 {
     if (!store_)
         return;
-    if (siguiente_ < entradas_.size()) {
-        render::Thumbnailer& renderizador = render::sharedThumbnailer();
-        if (!renderizador.isReady()) {
-            // Its shaders are still being made on their own thread: look again shortly.
-            QTimer::singleShot(15, this, &GeneradorMiniaturasTRELM::renderSiguiente);
-            return;
-        }
-        // One picture per turn: the windows keep answering in between.
+    // A couple asked for ahead: the thumbnailer's thread draws the next while this one is scaled
+    // here. It queues them behind its own preparation, so nothing here waits for that either.
+    while (siguiente_ < entradas_.size() && enVuelo_ < kEnVuelo) {
         EntradaMiniaturaTRELM& e = entradas_[siguiente_++];
-        const QImage celda = celdaMiniaturaTRELM(renderizarMiniaturaTRELM(renderizador, e));
-        if (!celda.isNull())
-            pendientes_[e.nombre] = celda;
+        ++enVuelo_;
+        renderizarMiniaturaTRELM(render::sharedThumbnailer(), e, this, [this, nombre = e.nombre](QImage imagen) {
+            --enVuelo_;
+            const QImage celda = celdaMiniaturaTRELM(imagen);
+            if (!celda.isNull())
+                pendientes_[nombre] = celda;
+            renderSiguiente();
+        });
+        // The thumbnailer took its own copy.
         e.copia.reset();
-        QTimer::singleShot(0, this, &GeneradorMiniaturasTRELM::renderSiguiente);
-        return;
     }
+    if (siguiente_ < entradas_.size() || enVuelo_ > 0)
+        return;
     terminado_ = true;
     entradas_.clear();
     store_->setThumbnails(std::move(pendientes_));

@@ -1,8 +1,8 @@
 #pragma once
 
 // Thumbnails of a change report: one small off-screen picture per changed element, in the colour
-// of its kind, keyed by the element's name. Rendered on the GUI thread one per event-loop turn,
-// from copies of the elements taken when the report opens; published once, all together.
+// of its kind, keyed by the element's name. Drawn on the thumbnailer's thread, from copies of the
+// elements taken when the report opens; published once, all together.
 
 #include "comparison/ResultadoTRELM.h"
 #include "render/Thumbnails.h"
@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,7 +72,10 @@ std::vector<EntradaMiniaturaTRELM> reunirMiniaturasTRELM(const std::vector<Eleme
                                                          const scene::NodePtr& modeloNuevo,
                                                          const scene::NodePtr& modeloBase);
 
-QImage renderizarMiniaturaTRELM(render::Thumbnailer& renderizador, const EntradaMiniaturaTRELM& entrada);
+// The entry's picture, drawn on the thumbnailer's thread and handed to `hecho` through
+// `receptor`'s event loop (never once it is gone); a null image for an entry without a copy.
+void renderizarMiniaturaTRELM(render::Thumbnailer& renderizador, const EntradaMiniaturaTRELM& entrada,
+                               QObject* receptor, std::function<void(QImage)> hecho);
 // The render filled into the cell size (aspect kept, overflow cut) as RGB888, to keep thousands.
 QImage celdaMiniaturaTRELM(const QImage& imagen);
 
@@ -90,7 +94,7 @@ private:
     MapaMiniaturasTRELM thumbnails_;
 };
 
-// Renders the entries one per event-loop turn with the process's thumbnailer, then sets the store's map.
+// Has the entries drawn by the process's thumbnailer, a couple at a time, then sets the store's map.
 // A later entry with the same name replaces the earlier picture. Dies with its parent; does
 // nothing once the store is gone.
 class GeneradorMiniaturasTRELM : public QObject {
@@ -111,8 +115,10 @@ private:
 
     std::vector<EntradaMiniaturaTRELM> entradas_;
     QPointer<TRELMThumbnailStore> store_;
+    static constexpr int kEnVuelo = 2;
     MapaMiniaturasTRELM pendientes_;
     size_t siguiente_ = 0;
+    int enVuelo_ = 0;  // asked for and not yet delivered
     bool empezado_ = false;
     bool terminado_ = false;
 };

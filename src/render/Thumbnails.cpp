@@ -1,5 +1,7 @@
 #include "render/Thumbnails.h"
 
+#include "render/ThumbnailThread.h"
+
 #include "scene/Geometry.h"
 #include "scene/Light.h"
 #include "scene/Material.h"
@@ -98,28 +100,100 @@ scene::ScenePtr thumbnailScene(const std::vector<ThumbnailItem>& items, const Th
     return escena;
 }
 
-Thumbnailer::Thumbnailer(Preparation preparation)
+FrameRequest thumbnailRequest(const std::vector<ThumbnailItem>& items, const ThumbnailCamera& camera,
+                              std::size_t version)
 {
-    if (preparation == Preparation::now) {
-        renderer_ = std::make_unique<OffscreenRenderer>();
-        return;
-    }
-    // A picture like the real ones (lit, one copy drawn through another) makes the software
-    // rasteriser build its shader variants before the first report needs them.
+    scene::NodePtr camara;
+    const scene::ScenePtr escena = thumbnailScene(items, camera, camara);
+    FrameRequest request;
+    // The camera hangs from the root: its own transform is its place in the world.
+    request.ownPointOfView = scene::Node::make();
+    request.ownPointOfView->position = camara->position;
+    request.ownPointOfView->orientation = camara->orientation;
+    request.ownPointOfView->camera = std::make_shared<scene::Camera>(*camara->camera);
+    request.pointOfView = request.ownPointOfView.get();
+    const DrawView view{request.ownPointOfView->worldTransform(), camara->camera->fieldOfView,
+                        double(kThumbnailSize.height())};
+    request.snapshot = takeSnapshot(*escena, view, version);
+    request.sceneVersion = version;
+    request.pixelSize = kThumbnailSize;
+    request.samples = kThumbnailSamples;
+    request.complete = true;
+    return request;
+}
+
+namespace {
+
+// A picture like the real ones (lit, one copy drawn through another) makes the software
+// rasteriser build its shader variants before the first report needs them.
+FrameRequest warmUpRequest(std::size_t version)
+{
     auto caja = scene::Node::make(scene::makeBox(1, 1, 1));
     auto dentro = scene::Node::make(scene::makeBox(0.5, 0.5, 0.5));
     ThumbnailCamera camara;
     camara.position = {2, 2, 1.5};
-    scene::NodePtr ojo;
-    scene::ScenePtr escena = thumbnailScene({{caja.get(), {1, 0, 0, 1}}, {dentro.get(), {0, 0, 1, 1}, 0.8}}, camara, ojo);
-    renderer_ = std::make_unique<OffscreenRenderer>(std::move(escena), std::move(ojo), kThumbnailSize, kThumbnailSamples);
+    return thumbnailRequest({{caja.get(), {1, 0, 0, 1}}, {dentro.get(), {0, 0, 1, 1}, 0.8}}, camara, version);
+}
+
+}  // namespace
+
+Thumbnailer::Thumbnailer(Preparation preparation)
+{
+    if (preparation == Preparation::now)
+        renderer_ = std::make_unique<OffscreenRenderer>();
+    else
+        startThread(warmUpRequest(nextVersion_++));
+}
+
+Thumbnailer::~Thumbnailer() = default;
+
+void Thumbnailer::startThread(std::optional<FrameRequest> warmUp)
+{
+    thread_ = std::make_unique<ThumbnailThread>(std::move(warmUp));
+    // Queued: the thread emits; the deliveries are looked up here, where they were made.
+    QObject::connect(
+        thread_.get(), &ThumbnailThread::thumbnailDrawn, thread_.get(),
+        [this](quint64 serial, const QImage& image) { deliver(serial, image); }, Qt::QueuedConnection);
+}
+
+bool Thumbnailer::isValid() const
+{
+    return thread_ ? thread_->isValid() : renderer_->isValid();
+}
+
+bool Thumbnailer::isReady() const
+{
+    return !thread_ || thread_->isReady();
 }
 
 QImage Thumbnailer::render(const std::vector<ThumbnailItem>& items, const ThumbnailCamera& camera)
 {
+    if (!renderer_)
+        renderer_ = std::make_unique<OffscreenRenderer>();
     scene::NodePtr camara;
     const scene::ScenePtr escena = thumbnailScene(items, camera, camara);
     return renderer_->render(*escena, *camara, kThumbnailSize, kThumbnailSamples);
+}
+
+void Thumbnailer::renderLater(const std::vector<ThumbnailItem>& items, const ThumbnailCamera& camera,
+                              QObject* receiver, std::function<void(QImage)> done)
+{
+    if (!thread_)
+        startThread(std::nullopt);
+    // A new version each time: the thread's renderer plans every thumbnail anew.
+    const quint64 serial = thread_->draw(thumbnailRequest(items, camera, nextVersion_++));
+    deliveries_[serial] = {receiver, std::move(done)};
+}
+
+void Thumbnailer::deliver(quint64 serial, const QImage& image)
+{
+    const auto it = deliveries_.find(serial);
+    if (it == deliveries_.end())
+        return;
+    const Delivery delivery = std::move(it->second);
+    deliveries_.erase(it);
+    if (delivery.receiver && delivery.done)
+        delivery.done(image);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small off-screen pictures of a few elements: copies of them, each in one colour, in a scene of
-// their own with two lights and a camera. The shown scene is never touched. GUI thread only.
+// their own with two lights and a camera. The shown scene is never touched. GUI thread only; the
+// pictures asked for with renderLater() are drawn on a thread of their own.
 
 #include "render/OffscreenRenderer.h"
 #include "scene/Color.h"
@@ -10,9 +11,15 @@
 #include "scene/Scene.h"
 
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace render {
@@ -49,21 +56,55 @@ scene::NodePtr highlightedCopy(const scene::Node& node, const scene::Color& colo
 scene::ScenePtr thumbnailScene(const std::vector<ThumbnailItem>& items, const ThumbnailCamera& camera,
                                scene::NodePtr& cameraNode);
 
-// Keeps one off-screen renderer (context, shaders, targets) for a series of thumbnails.
+class ThumbnailThread;
+
+// The thumbnail frame as data for a thread that does not own any scene: a snapshot of the
+// thumbnail scene (looks copied, so the live scene's materials the copies share may change
+// meanwhile) and a point of view of its own, drawn complete at kThumbnailSize. `version` must
+// be nonzero and differ from the last request's.
+FrameRequest thumbnailRequest(const std::vector<ThumbnailItem>& items, const ThumbnailCamera& camera,
+                              std::size_t version);
+
+// Keeps what a series of thumbnails needs (contexts, shaders, targets): a thread of its own for
+// renderLater(), and for render() an off-screen renderer on this thread, made on first use.
 class Thumbnailer {
 public:
     enum class Preparation { now, inBackground };
-    // In the background: the shaders are compiled and a first picture drawn on a thread of its
-    // own; isReady() tells when a render() will not wait for that.
+    // Now: the renderer for render() is made at once, the thread on the first renderLater().
+    // In the background: the thread starts at once and draws a first picture, which makes the
+    // rasteriser build its shaders; isReady() tells when that is done.
     explicit Thumbnailer(Preparation preparation = Preparation::now);
+    ~Thumbnailer();
 
-    bool isValid() const { return renderer_->isValid(); }
-    bool isReady() const { return renderer_->isReady(); }
-    // A kThumbnailSize image with 4x multisampling; null when no OpenGL context could be made.
+    Thumbnailer(const Thumbnailer&) = delete;
+    Thumbnailer& operator=(const Thumbnailer&) = delete;
+
+    bool isValid() const;
+    // A renderLater() now is begun without waiting for the preparation.
+    bool isReady() const;
+    // A kThumbnailSize image with 4x multisampling, drawn here (this thread waits for it); null
+    // when no OpenGL context could be made. For one-off pictures and tests.
     QImage render(const std::vector<ThumbnailItem>& items, const ThumbnailCamera& camera);
+    // The same image, drawn on the thumbnailer's thread after those asked for before it, and
+    // handed to `done` on this thread through its event loop; never when `receiver` (an object
+    // of this thread) is gone by then. The items are copied before it returns.
+    void renderLater(const std::vector<ThumbnailItem>& items, const ThumbnailCamera& camera, QObject* receiver,
+                     std::function<void(QImage)> done);
 
 private:
+    struct Delivery {
+        QPointer<QObject> receiver;
+        std::function<void(QImage)> done;
+    };
+
+    void startThread(std::optional<FrameRequest> warmUp);
+    void deliver(quint64 serial, const QImage& image);
+
     std::unique_ptr<OffscreenRenderer> renderer_;
+    std::map<quint64, Delivery> deliveries_;
+    std::size_t nextVersion_ = 1;
+    // Last: it stops first, before what its deliveries reach.
+    std::unique_ptr<ThumbnailThread> thread_;
 };
 
 // The one thumbnailer of the process, made on first use (prepared in the background) and kept:

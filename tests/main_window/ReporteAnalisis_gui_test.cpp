@@ -7,6 +7,8 @@
 #include "main_window/interferencias/VentanaReporteAnalisis.h"
 #include "platform/OpenWithDefault.h"
 #include "platform/SystemColors.h"
+#include "render/ThumbnailThread.h"
+#include "render/Thumbnails.h"
 #include "scene/Primitives.h"
 #include "support/Capturas.h"
 #include "support/CasaTemporal.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -147,6 +150,55 @@ TEST(ReporteAnalisis, ThumbnailsArriveTogetherAndEnablePrinting)
     if (!qEnvironmentVariableIsEmpty("QUELVA_CAPTURAS"))
         QFile::copy(abierto, qEnvironmentVariable("QUELVA_CAPTURAS") + "/reporte_interferencias.html");
     EXPECT_EQ(pagina.readAll().count("<img class='thumb' src='data:image/png;base64,"), 2);
+}
+
+// Held jobs stand for thumbnails that take long to draw.
+struct MiniaturasRetenidas {
+    MiniaturasRetenidas() { render::ThumbnailThread::holdJobs(true); }
+    ~MiniaturasRetenidas() { render::ThumbnailThread::holdJobs(false); }
+};
+
+TEST(ReporteAnalisis, WindowAnswersWhileThumbnailsAreDrawnAndAClosedOneDropsThem)
+{
+    CacheTemporal cache;
+    auto escena = scene::makeScene();
+    auto [a, b] = dosCajas(escena->rootNode());
+    VentanaReporteAnalisis v(analisis(a, b, 3), escena);
+    QSignalSpy publicadas(&v, &VentanaReporteAnalisis::miniaturasPublicadas);
+    {
+        MiniaturasRetenidas retenidas;
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kLimiteCuelgue));
+        // Later than the window's own start: by then it has asked for its first thumbnails.
+        bool pedidas = false;
+        QTimer::singleShot(400, &v, [&] { pedidas = true; });
+        ESPERAR_QUE(pedidas);
+        // Its event loop goes on meanwhile, the thumbnails still to come.
+        int vueltas = 0;
+        QTimer pulso;
+        QObject::connect(&pulso, &QTimer::timeout, [&] { ++vueltas; });
+        pulso.start(1);
+        ESPERAR_QUE(vueltas >= 20);
+        EXPECT_TRUE(v.generando());
+        EXPECT_TRUE(v.findChild<QWidget*>("generandoVistas")->isVisible());
+        v.close();
+    }
+    // Asked for after the window's, so delivered after them: by then they were dropped.
+    QObject sonda;
+    bool llegoLaSonda = false;
+    render::ThumbnailCamera camara;
+    camara.position = {1, 1, 1};
+    render::sharedThumbnailer().renderLater({}, camara, &sonda, [&](QImage) { llegoLaSonda = true; });
+    ESPERAR_QUE(llegoLaSonda);
+    testsupport::entregarEventos();
+    EXPECT_EQ(publicadas.count(), 0);
+    EXPECT_TRUE(v.miniaturas().empty());
+
+    // Shown again, it starts over and publishes every one.
+    v.show();
+    ESPERAR_QUE(publicadas.count() == 1);
+    EXPECT_EQ(v.miniaturas().size(), 3u);
+    EXPECT_TRUE(v.botonImprimir()->isEnabled());
 }
 
 TEST(ReporteAnalisis, EmptyAnalysisPrintsAtOnce)

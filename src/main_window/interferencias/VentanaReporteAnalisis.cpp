@@ -189,6 +189,7 @@ void VentanaReporteAnalisis::closeEvent(QCloseEvent* event)
     // Rendering stops with the window; showing it again starts over.
     ++generacion_;
     renderizando_ = false;
+    enVuelo_ = 0;
     pendientes_.clear();
     QWidget::closeEvent(event);
 }
@@ -198,6 +199,7 @@ void VentanaReporteAnalisis::programarMiniaturas()
     renderizando_ = true;
     pendientes_.clear();
     siguiente_ = 0;
+    enVuelo_ = 0;
     const int generacion = ++generacion_;
     QTimer::singleShot(200, this, [this, generacion] { renderSiguiente(generacion); });
 }
@@ -206,21 +208,24 @@ void VentanaReporteAnalisis::renderSiguiente(int generacion)
 {
     if (generacion != generacion_)
         return;
-    if (siguiente_ < analisis_.interferencias.size()) {
-        render::Thumbnailer& renderizador = render::sharedThumbnailer();
-        if (!renderizador.isReady()) {
-            // Its shaders are still being made on their own thread: look again shortly.
-            QTimer::singleShot(15, this, [this, generacion] { renderSiguiente(generacion); });
-            return;
-        }
-        // One thumbnail per turn of the event loop: the windows keep answering meanwhile.
+    // A couple asked for ahead: the thumbnailer's thread draws the next while this one is encoded
+    // here. It queues them behind its own preparation, so nothing here waits for that either.
+    while (siguiente_ < analisis_.interferencias.size() && enVuelo_ < kMiniaturasEnVuelo) {
         const Interferencia& i = analisis_.interferencias[siguiente_++];
         const VistaMiniatura vista = vistaMiniatura(i, escena_.get());
-        const QImage imagen = renderizador.render(vista.elementos, vista.camara);
-        pendientes_[i.id] = miniaturaDesdeImagen(imagen);
-        QTimer::singleShot(0, this, [this, generacion] { renderSiguiente(generacion); });
-        return;
+        ++enVuelo_;
+        render::sharedThumbnailer().renderLater(vista.elementos, vista.camara, this,
+                                                [this, generacion, id = i.id](QImage imagen) {
+                                                    // A close or a new schedule dropped it.
+                                                    if (generacion != generacion_)
+                                                        return;
+                                                    --enVuelo_;
+                                                    pendientes_[id] = miniaturaDesdeImagen(imagen);
+                                                    renderSiguiente(generacion);
+                                                });
     }
+    if (siguiente_ < analisis_.interferencias.size() || enVuelo_ > 0)
+        return;
     // All at once: the page, the progress row and the print button change together.
     miniaturas_ = std::move(pendientes_);
     pendientes_.clear();

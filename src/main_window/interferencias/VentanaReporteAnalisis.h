@@ -21,8 +21,8 @@ namespace quelva {
 
 class ReporteContenidoView;
 
-// "Reporte · <nombre>": one analysis as a report, on a copy taken when it opens. Renders one
-// thumbnail per event-loop turn while it is shown, then publishes them all at once; offers the
+// "Reporte · <nombre>": one analysis as a report, on a copy taken when it opens. Has its thumbnails
+// drawn on the thumbnailer's thread while it is shown, then publishes them all at once; offers the
 // HTML page (print and PDF happen in the default application) and the BCF 2.1 package.
 class VentanaReporteAnalisis : public QWidget {
     Q_OBJECT
@@ -69,8 +69,10 @@ private:
     std::map<QUuid, GlobalIdsInterferencia> globalIds_;
     MiniaturasClash miniaturas_;
     MiniaturasClash pendientes_;
+    static constexpr int kMiniaturasEnVuelo = 2;
     int generacion_ = 0;  // a close or a new schedule stops the one before
     size_t siguiente_ = 0;
+    int enVuelo_ = 0;     // asked for and not yet delivered
     bool renderizando_ = false;
     bool exportandoBCF_ = false;
     std::optional<bool> bcfExito_;
