@@ -228,8 +228,15 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
                 renderer.render(job->request, fbo.handle());
                 image = fbo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }
+            // Through this object, which lives on the thread that asked: the receiver is looked
+            // at there, and may be gone by then.
             QMetaObject::invokeMethod(
-                job->receiver, [done = std::move(job->done), image] { done(image); }, Qt::QueuedConnection);
+                this,
+                [receiver = std::move(job->receiver), done = std::move(job->done), image] {
+                    if (receiver)
+                        done(image);
+                },
+                Qt::QueuedConnection);
             fresh = true;  // the view's frame is drawn again after it
         }
 

@@ -8,6 +8,7 @@
 #include "render/SceneRenderer.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QThread>
 #include <atomic>
@@ -83,7 +84,7 @@ private:
     struct Target;
     struct SnapshotJob {
         FrameRequest request;
-        QObject* receiver = nullptr;
+        QPointer<QObject> receiver;  // made on the receiver's thread, read there only
         std::function<void(QImage)> done;
     };
 
