@@ -32,17 +32,16 @@ constexpr int kLongestPollMilliseconds = 500;
 constexpr qint64 kSnapshotStepNanoseconds = 12'000'000;
 constexpr int kSnapshotStepMilliseconds = 4;
 constexpr std::size_t kSnapshotNodesPerStep = 2048;
-// A scene whose signature takes longer than this is taken in steps.
+// A paint signs a scene within this, or takes its snapshot in steps.
 constexpr qint64 kAtOnceNanoseconds = 4'000'000;
-// A poll walks the scene this long at most, going on at its next tick; a paint leaves a scene
-// whose walk takes longer than this to the poll.
+// A poll walks the scene this long at most, going on at its next tick.
 constexpr qint64 kPollStepNanoseconds = 12'000'000;
 constexpr std::size_t kSignatureNodesPerStep = 2048;
 constexpr int kAnimationMilliseconds = 16;
 constexpr int kRestMilliseconds = SceneView::kRestDelayMilliseconds;
 constexpr double kMovingFrameSeconds = 0.030;  // what a frame while moving may take before it gets smaller
-// A frame at rest that takes longer is drawn in slices of this, one per paint, so that the window
-// keeps answering; the view shows the last finished frame until it is done.
+// A frame at rest that takes longer is drawn in slices of this on the render thread, so that a
+// newer request (the camera moved again) takes over between two of them.
 constexpr double kSliceSeconds = 0.030;
 constexpr double kMinRenderScale = kLeastMovingScale;
 
