@@ -1,6 +1,6 @@
 #pragma once
 
-// Preparation of large scenes off the GUI thread: new meshes packed and groups merged on a few
+// Preparation of large scenes off the drawing thread: new meshes packed and groups merged on a few
 // threads of their own, and what they finish put up in bounded steps between frames.
 
 #include "render/GpuCache.h"

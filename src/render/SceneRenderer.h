@@ -84,7 +84,7 @@ struct FrameStats {
     // Items of the scene left out of the frame because their meshes are still being prepared
     // (packed, merged or uploaded over the next frames).
     int itemsWaiting = 0;
-    std::size_t bytesUploaded = 0;  // of what was prepared off the GUI thread
+    std::size_t bytesUploaded = 0;  // of what was prepared off the drawing thread
     // The target shows this frame. False while a frame drawn in slices is under way: the target
     // shows the last finished one. The counts above add up over the slices of a frame.
     bool finished = true;
