@@ -16,7 +16,8 @@
 // discipline, shows it, puts its model at 50 % and back to opaque. Counters: each change's time
 // from the call to the view first showing it (a frame drawn from the snapshot that holds the
 // change, maybe at reduced quality), and to its showing it whole (at rest, nothing left out),
-// in seconds; and the longest pause over all of them.
+// in seconds; the longest pause over all of them and a two-second orbit after them; and of that
+// orbit, the frames shown, their mean time on the render thread and how many left something out.
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
@@ -211,7 +212,8 @@ void BM_CambiosModeloGrande(benchmark::State& state)
     const fs::path ruta = modeloGrande(int(state.range(0)));
     platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
     std::vector<std::pair<std::string, double>> tiempos;
-    double pausa = 0;
+    double pausa = 0, orbitaCuadroMs = 0;
+    int orbitaCuadros = 0, orbitaCortados = 0;
     for (auto _ : state) {
         Ventana ventana;
         ContentView& vista = ventana.vista;
@@ -245,6 +247,30 @@ void BM_CambiosModeloGrande(benchmark::State& state)
             tiempos.emplace_back(nombre.substr(0, nombre.size() - 2) + "_entero_s", double(*visto.entero - t0) / 1e9);
             bench::esperar([] { return false; }, 1000);
         }
+        // Two seconds of orbit: the frames shown meanwhile, what they took, and how many left
+        // something out.
+        int cuadros = 0, cortados = 0;
+        double tiempo = 0;
+        const auto conexion = QObject::connect(&v, &render::SceneView::frameRendered, &v, [&] {
+            if (!v.isMoving())
+                return;
+            ++cuadros;
+            tiempo += v.lastFrameSeconds();
+            cortados += v.lastFrameStats()->cutShort ? 1 : 0;
+        });
+        const QPoint centro = v.rect().center();
+        QTest::mousePress(&v, Qt::LeftButton, {}, centro);
+        QElapsedTimer arrastre;
+        arrastre.start();
+        for (int i = 1; arrastre.elapsed() < 2000; ++i) {
+            QTest::mouseMove(&v, centro + QPoint(i % 200, 0));
+            bench::esperar([] { return false; }, 30);
+        }
+        QTest::mouseRelease(&v, Qt::LeftButton, {}, centro);
+        QObject::disconnect(conexion);
+        orbitaCuadros = cuadros;
+        orbitaCuadroMs = cuadros ? 1000 * tiempo / cuadros : 0;
+        orbitaCortados = cortados;
         pausa = sello.pausaMaxMs(inicio, sello.ahora());
         state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
         vista.desvincularTodos(est);
@@ -254,6 +280,9 @@ void BM_CambiosModeloGrande(benchmark::State& state)
     for (const auto& [nombre, t] : tiempos)
         state.counters[nombre] = t;
     state.counters["pausa_ms"] = pausa;
+    state.counters["orbita_cuadros"] = orbitaCuadros;
+    state.counters["orbita_cuadro_ms"] = orbitaCuadroMs;
+    state.counters["orbita_cortados"] = orbitaCortados;
 }
 
 BENCHMARK(BM_PresetsCasa)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);

@@ -29,6 +29,9 @@ constexpr double kMaxWeldPixelsAtRest = 0.35;
 // as this many more.
 constexpr double kLeastMovingIndices = 200'000;
 constexpr double kCallIndices = 600;
+// What a moving frame may take: this many slices, and no more than this many seconds.
+constexpr double kMovingSlices = 3;
+constexpr double kLongestMovingFrame = 0.1;
 
 // Pixels a box spans on screen, about: its radius over its nearest depth.
 double screenSize(const scene::Box& box, const Vec3& eye, double zNear, double pixelsAtUnitDepth)
@@ -319,8 +322,10 @@ void MainPass::adapt(const FrameRequest& request, double seconds)
 {
     if (!(seconds > 0) || request.sliceSeconds <= 0 || movingDrawn_ <= 0)
         return;
-    // Towards what fits the frame's time; less only once the resolution is at its least.
-    const double fitting = movingDrawn_ * request.sliceSeconds / seconds;
+    // Towards what fits the frame's time; less only once the resolution is at its least. Drawn on
+    // a thread of their own, moving frames may take a few slices' time: the building reads as
+    // itself at a lower rate rather than with most of it left out.
+    const double fitting = movingDrawn_ * std::min(request.sliceSeconds * kMovingSlices, kLongestMovingFrame) / seconds;
     if (fitting < movingBudget_ && request.renderScale > kLeastMovingScale + 1e-6)
         return;
     movingBudget_ = std::max(kLeastMovingIndices, 0.5 * movingBudget_ + 0.5 * fitting);
