@@ -1,5 +1,7 @@
 #include "render/SceneSnapshot.h"
 
+#include <QThreadPool>
+
 namespace render {
 
 void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view, std::size_t version)
@@ -14,7 +16,7 @@ void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view)
 
 void SnapshotWalk::begin(const scene::ScenePtr& scene, const DrawView& view, std::size_t version, bool sign)
 {
-    building_ = std::make_shared<SceneSnapshot>();
+    releaseElsewhere(std::exchange(building_, std::make_shared<SceneSnapshot>()));
     root_ = scene ? scene->rootNode() : nullptr;
     building_->version = version;
     if (!scene)
@@ -37,7 +39,7 @@ bool SnapshotWalk::step(std::size_t nodes)
 void SnapshotWalk::cancel()
 {
     walk_.reset();
-    building_.reset();
+    releaseElsewhere(std::exchange(building_, nullptr));
     root_.reset();
 }
 
@@ -65,6 +67,14 @@ std::shared_ptr<const Placements> SnapshotWalk::placements(const DrawView& view)
     for (const auto& [i, node] : seenFromCamera_)
         out->emplace_back(i, worldSeenFrom(*node, view, takenRoot_.get()));
     return out;
+}
+
+void releaseElsewhere(std::shared_ptr<const SceneSnapshot> snapshot)
+{
+    // Small ones go here and now; a holder elsewhere frees it where it lets go.
+    if (!snapshot || snapshot.use_count() > 1 || snapshot->list.items.size() < 4096)
+        return;
+    QThreadPool::globalInstance()->start([held = std::move(snapshot)]() mutable { held.reset(); });
 }
 
 std::shared_ptr<const SceneSnapshot> takeSnapshot(const scene::Scene& scene, const DrawView& view, std::size_t version)

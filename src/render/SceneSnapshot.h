@@ -64,6 +64,10 @@ private:
     bool lightsSeenFromCamera_ = false;
 };
 
+// Lets go of `snapshot`: when this was its last holder, it is freed on a thread of the pool, as
+// freeing the items of a hundred thousand nodes takes tens of milliseconds.
+void releaseElsewhere(std::shared_ptr<const SceneSnapshot> snapshot);
+
 // A whole snapshot at once.
 std::shared_ptr<const SceneSnapshot> takeSnapshot(const scene::Scene& scene, const DrawView& view, std::size_t version);
 

@@ -214,7 +214,7 @@ bool SceneView::showsNode(const scene::Node& node) const
         for (std::size_t i = 0; i < list.items.size(); ++i)
             shownNodes_.push_back(list.items[i].node);
         std::sort(shownNodes_.begin(), shownNodes_.end());
-        shownNodesOf_ = shown_.snapshot;
+        releaseElsewhere(std::exchange(shownNodesOf_, shown_.snapshot));
     }
     const scene::Node* key = &node;
     if (!std::binary_search(shownNodes_.begin(), shownNodes_.end(), key))
@@ -380,9 +380,11 @@ bool SceneView::adoptSnapshot()
     sceneVersion_ = taken->version;
     lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
     if (snapshot_ && snapshotScene_ == scene_.get() && taken->version == snapshot_->version &&
-        !std::exchange(forceAdoption_, false))
+        !std::exchange(forceAdoption_, false)) {
+        releaseElsewhere(std::move(taken));
         return false;
-    snapshot_ = std::move(taken);
+    }
+    releaseElsewhere(std::exchange(snapshot_, std::move(taken)));
     snapshotScene_ = scene_.get();
     return true;
 }
@@ -538,6 +540,7 @@ void SceneView::takeFinished()
     std::optional<FinishedFrame> frame = thread_->takeFinished();
     if (!frame)
         return;
+    releaseElsewhere(std::exchange(shown_.snapshot, nullptr));
     shown_ = std::move(*frame);
     shown_.image.setDevicePixelRatio(devicePixelRatioF());
     haveFrame_ = true;
