@@ -66,6 +66,17 @@ void mixLight(std::size_t& h, const scene::Light& l)
     mixColor(h, l.shadowColor);
 }
 
+void mixMaterial(std::size_t& h, const scene::Material& m)
+{
+    mixProperty(h, m.diffuse);
+    mixProperty(h, m.emission);
+    mixProperty(h, m.transparent);
+    mixDouble(h, m.transparency);
+    mix(h, std::size_t(m.lightingModel));
+    mix(h, std::size_t(m.doubleSided) | std::size_t(m.readsFromDepthBuffer) << 1 |
+               std::size_t(m.writesToDepthBuffer) << 2);
+}
+
 // What of a node itself shows, before its children.
 void mixNode(const scene::Node& node, std::size_t& h)
 {
@@ -87,15 +98,8 @@ void mixNode(const scene::Node& node, std::size_t& h)
     if (node.geometry)
         for (const auto& m : node.geometry->materials) {
             mixPtr(h, m.get());
-            if (!m)
-                continue;
-            mixProperty(h, m->diffuse);
-            mixProperty(h, m->emission);
-            mixProperty(h, m->transparent);
-            mixDouble(h, m->transparency);
-            mix(h, std::size_t(m->lightingModel));
-            mix(h, std::size_t(m->doubleSided) | std::size_t(m->readsFromDepthBuffer) << 1 |
-                       std::size_t(m->writesToDepthBuffer) << 2);
+            if (m)
+                mixMaterial(h, *m);
         }
     if (node.light)
         mixLight(h, *node.light);
@@ -156,7 +160,9 @@ void DrawList::placeFor(const DrawView& view, const scene::Node* root)
 void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawList& out, std::size_t* signature)
 {
     stack_.clear();
-    frozen_.clear();
+    if (!keepCopies_)
+        frozen_.clear();
+    ++walks_;
     signature_ = signature;
     view_ = view;
     if (root)
@@ -203,12 +209,31 @@ FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
             looks.push_back(nullptr);
             continue;
         }
-        std::shared_ptr<const scene::Material>& copy = frozen_[m.get()];
-        if (!copy)
-            copy = std::make_shared<const scene::Material>(*m);
-        looks.push_back(copy);
+        Frozen& f = frozen_[m.get()];
+        std::size_t look = 0;
+        mixMaterial(look, *m);
+        if (!f.copy || f.look != look) {
+            f.copy = std::make_shared<const scene::Material>(*m);
+            f.look = look;
+        }
+        f.seen = walks_;
+        looks.push_back(f.copy);
     }
     return looks;
+}
+
+std::vector<std::shared_ptr<const scene::Material>> DrawListWalk::forgetUnseen()
+{
+    std::vector<std::shared_ptr<const scene::Material>> gone;
+    for (auto it = frozen_.begin(); it != frozen_.end();) {
+        if (it->second.seen != walks_) {
+            gone.push_back(std::move(it->second.copy));
+            it = frozen_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return gone;
 }
 
 std::size_t DrawListWalk::step(std::size_t nodes, DrawList& out)

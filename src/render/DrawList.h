@@ -7,6 +7,7 @@
 #include "scene/Scene.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +65,11 @@ public:
     // Starts at `root`, appending to `out`. With `signature`, the walk also mixes into it what
     // sceneSignature() mixes of every node it visits (hidden ones too), in the same order.
     void start(const scene::NodePtr& root, const DrawView& view, DrawList& out, std::size_t* signature = nullptr);
+    // Walks that follow one another over a scene keep the copies of looks that did not change
+    // (a model's hundred thousand materials are not copied again at every walk); forgetUnseen()
+    // then hands over those of materials the last walk no longer met.
+    void keepCopies(bool keep) { keepCopies_ = keep; }
+    std::vector<std::shared_ptr<const scene::Material>> forgetUnseen();
     // Visits at most `nodes` more nodes, appending to `out`; returns how many it visited. The walk
     // is over once it is no longer underway().
     std::size_t step(std::size_t nodes, DrawList& out);
@@ -84,8 +90,16 @@ private:
     std::vector<Open> stack_;
     DrawView view_;
     std::size_t* signature_ = nullptr;
-    // Copies made by this walk, one per material (and per geometry's list of them).
-    std::unordered_map<const scene::Material*, std::shared_ptr<const scene::Material>> frozen_;
+    // Copies made by this walk (or kept from the last ones), one per material, with the look they
+    // copied and the walk that last met them.
+    struct Frozen {
+        std::size_t look = 0;
+        std::uint64_t seen = 0;
+        std::shared_ptr<const scene::Material> copy;
+    };
+    std::unordered_map<const scene::Material*, Frozen> frozen_;
+    bool keepCopies_ = false;
+    std::uint64_t walks_ = 0;
 };
 
 // Walks the whole tree under `root` at once.

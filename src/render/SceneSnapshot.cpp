@@ -16,6 +16,7 @@ void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view)
 
 void SnapshotWalk::begin(const scene::ScenePtr& scene, const DrawView& view, std::size_t version, bool sign)
 {
+    walk_.keepCopies(true);
     releaseElsewhere(std::exchange(building_, std::make_shared<SceneSnapshot>()));
     root_ = scene ? scene->rootNode() : nullptr;
     building_->version = version;
@@ -48,6 +49,10 @@ std::shared_ptr<const SceneSnapshot> SnapshotWalk::take()
     if (!building_ || walk_.underway())
         return nullptr;
     std::shared_ptr<SceneSnapshot> taken = std::move(building_);
+    // Copies of looks no longer met are let go of on a pool thread too (a model unlinked has a
+    // hundred thousand of them).
+    if (auto gone = walk_.forgetUnseen(); gone.size() >= 4096)
+        QThreadPool::globalInstance()->start([held = std::move(gone)]() mutable { held.clear(); });
     // The nodes stay here: the render thread may hold the snapshot past their life.
     seenFromCamera_ = std::move(taken->list.seenFromCamera);
     taken->list.seenFromCamera.clear();
