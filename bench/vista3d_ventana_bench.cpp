@@ -100,7 +100,7 @@ bool muestraLaEscena(const render::SceneView& v)
 {
     const render::FrameStats* s = v.lastFrameStats();
     return s && v.sceneSnapshot() && !v.isMoving() && s->itemsWaiting == 0 &&
-           v.shownSceneVersion() == v.sceneSnapshot()->version;
+           v.shownSceneVersion() == v.sceneSnapshot()->version && v.showsLastRequest();
 }
 
 // Links `archivo` to the discipline `key` and waits until the view shows it whole.

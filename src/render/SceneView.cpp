@@ -32,7 +32,7 @@ constexpr int kLongestPollMilliseconds = 500;
 constexpr qint64 kSnapshotStepNanoseconds = 12'000'000;
 constexpr int kSnapshotStepMilliseconds = 4;
 constexpr std::size_t kSnapshotNodesPerStep = 2048;
-// A paint signs a scene within this, or takes its snapshot in steps.
+// A paint signs a scene within this, or leaves it to the poll's steps.
 constexpr qint64 kAtOnceNanoseconds = 4'000'000;
 // A poll walks the scene this long at most, going on at its next tick.
 constexpr qint64 kPollStepNanoseconds = 12'000'000;
@@ -420,9 +420,7 @@ void SceneView::pollSceneChanges()
     if (signature != lastSignature_) {
         lastSignature_ = signature;  // the frames of a camera move leave it as it was
         if (version != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
-            if (!largeScene_)
-                takeSnapshot(true);
-            else if (!snapshotWalk_.underway())
+            if (!snapshotWalk_.underway())
                 takeSnapshot(false);
         }
         noteMotion();  // hover markers change with every mouse move: treat like camera motion
@@ -483,7 +481,7 @@ void SceneView::submitFrame()
         return;
     submittedKey_ = key;
     submitted_ = true;
-    thread_->submit(std::move(request));
+    submittedSerial_ = thread_->submit(std::move(request));
 }
 
 void SceneView::paintEvent(QPaintEvent*)
@@ -508,7 +506,9 @@ void SceneView::paintEvent(QPaintEvent*)
             if (!snapshotWalk_.underway())
                 takeSnapshot(false);
         } else if (signature.value() != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
-            takeSnapshot(true);
+            // A snapshot costs many times the signature: in steps too, the first one now (a small
+            // scene's whole).
+            takeSnapshot(false);
         } else {
             lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
         }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QWidget>
 #include <QPointF>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -127,6 +128,9 @@ public:
     // The snapshot version the frame shown was drawn from: the frame shows the scene as that
     // snapshot took it.
     std::size_t shownSceneVersion() const { return haveFrame_ ? shown_.sceneVersion : 0; }
+    // The frame shown is that of the last request handed to the render thread (nothing newer is
+    // being drawn).
+    bool showsLastRequest() const { return haveFrame_ && shown_.request == submittedSerial_; }
     // Geometries with GPU buffers on the render thread.
     int cachedMeshCount() const;
 
@@ -200,6 +204,7 @@ private:
     bool forceAdoption_ = false;  // the snapshot under way replaces the last even if alike
     const scene::Scene* snapshotScene_ = nullptr;  // a key only
     std::size_t submittedKey_ = 0;
+    std::uint64_t submittedSerial_ = 0;
     bool submitted_ = false;
     bool showsNode(const scene::Node& node) const;
 

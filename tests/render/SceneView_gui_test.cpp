@@ -359,11 +359,12 @@ struct FramesHeld {
     ~FramesHeld() { render::RenderThread::holdFrames(false); }
 };
 
-// The view at rest, showing the frame of the camera as it is.
+// The view at rest, showing the frame of the scene and the camera as they are.
 void settle(ViewFixture& f)
 {
     ESPERAR_QUE(f.view.lastFrameStats() && !f.view.isMoving() && f.view.sceneSnapshot() &&
-                f.view.shownSceneVersion() == f.view.sceneSnapshot()->version);
+                f.view.sceneSnapshot()->version == render::sceneSignature(f.scene.get()) &&
+                f.view.shownSceneVersion() == f.view.sceneSnapshot()->version && f.view.showsLastRequest());
     testsupport::entregarEventos();
 }
 
