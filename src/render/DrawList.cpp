@@ -163,6 +163,7 @@ void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawL
     if (!keepCopies_)
         frozen_.clear();
     ++walks_;
+    metThisWalk_ = 0;
     signature_ = signature;
     view_ = view;
     if (root)
@@ -216,7 +217,10 @@ FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
             f.copy = std::make_shared<const scene::Material>(*m);
             f.look = look;
         }
-        f.seen = walks_;
+        if (f.seen != walks_) {
+            f.seen = walks_;
+            ++metThisWalk_;
+        }
         looks.push_back(f.copy);
     }
     return looks;
@@ -225,6 +229,8 @@ FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
 std::vector<std::shared_ptr<const scene::Material>> DrawListWalk::forgetUnseen()
 {
     std::vector<std::shared_ptr<const scene::Material>> gone;
+    if (metThisWalk_ == frozen_.size())
+        return gone;
     for (auto it = frozen_.begin(); it != frozen_.end();) {
         if (it->second.seen != walks_) {
             gone.push_back(std::move(it->second.copy));

@@ -100,6 +100,7 @@ private:
     std::unordered_map<const scene::Material*, Frozen> frozen_;
     bool keepCopies_ = false;
     std::uint64_t walks_ = 0;
+    std::size_t metThisWalk_ = 0;  // copies the walk under way has met: all of them leaves none to forget
 };
 
 // Walks the whole tree under `root` at once.
