@@ -405,9 +405,10 @@ void SceneView::pollSceneChanges()
     while (!whole && walk.nsecsElapsed() < kPollStepNanoseconds);
     signatureNs_ += walk.nsecsElapsed();
     if (!whole) {
-        // A large scene is walked over the next ticks, close together: a change shows sooner.
+        // A large scene is walked over the next ticks (a state change of the window takes a
+        // snapshot at once instead).
         largeScene_ = true;
-        pollTimer_->setInterval(kSnapshotStepMilliseconds);
+        pollTimer_->setInterval(kPollMilliseconds);
         return;
     }
     largeScene_ = signatureNs_ > kPollStepNanoseconds;
