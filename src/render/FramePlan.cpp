@@ -299,8 +299,7 @@ bool FramePlanner::takeSnapshot(const FrameRequest& request, FramePlan& plan, st
     const SceneSnapshot& s = *request.snapshot;
     walk_.reset();
     walking_ = walkReady_ = false;
-    if (s.root != walkRoot_ || s.version != walkVersion_ || takenSnapshot_ != request.snapshot ||
-        request.sceneVersion == 0) {
+    if (takenSnapshot_ != request.snapshot) {
         plan.list = s.list;
         visited = s.list.items.size();
         walkRoot_ = s.root;

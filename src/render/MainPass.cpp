@@ -280,9 +280,8 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
     return true;
 }
 
-std::size_t MainPass::keepLargest(const FrameRequest& request)
+std::size_t MainPass::keepLargest()
 {
-    (void)request;
     const auto cost = [](const Batch& b) { return double(b.element->indexCount) + kCallIndices; };
     double total = 0;
     for (const Batch& b : batches_)

@@ -53,7 +53,7 @@ public:
     // A frame while moving draws the largest calls on screen that its time allows (in indices,
     // each call counting some more), the same ones from one frame to the next; the rest (the
     // smallest) are left out. Overlays always stay. Returns how many were left out. After the frame, `adapt` learns from how long it took.
-    std::size_t keepLargest(const FrameRequest& request);
+    std::size_t keepLargest();
     void adapt(const FrameRequest& request, double seconds);
     // Draws more of the listed calls until `clock` runs out (at least one); true once all are drawn.
     bool drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,

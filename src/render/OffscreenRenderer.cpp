@@ -1,12 +1,12 @@
 #include "render/OffscreenRenderer.h"
 
+#include "render/OffscreenContext.h"
 #include "render/SceneRenderer.h"
 
 #include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
 #include <QThread>
 #include <QtDebug>
 
@@ -25,33 +25,10 @@ struct OffscreenRenderer::Impl {
     std::atomic<bool> prepared{true};
 };
 
-namespace {
-
-bool makeContextAndSurface(QOpenGLContext& context, QOffscreenSurface& surface)
-{
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    context.setFormat(format);
-    if (!context.create()) {
-        qWarning() << "render: no OpenGL context for off-screen drawing";
-        return false;
-    }
-    surface.setFormat(context.format());
-    surface.create();
-    if (!surface.isValid()) {
-        qWarning() << "render: no off-screen surface";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 OffscreenRenderer::OffscreenRenderer() : d(std::make_unique<Impl>())
 {
-    d->created = makeContextAndSurface(d->context, d->surface);
+    d->created = makeOffscreenContext(d->context, d->surface, "off-screen drawing");
     initialise();
 }
 
@@ -59,19 +36,18 @@ OffscreenRenderer::OffscreenRenderer(scene::ScenePtr warmScene, scene::NodePtr w
                                      int samples)
     : d(std::make_unique<Impl>())
 {
-    d->created = makeContextAndSurface(d->context, d->surface);
+    d->created = makeOffscreenContext(d->context, d->surface, "off-screen drawing");
     if (!d->created || !QOpenGLContext::supportsThreadedOpenGL() || !QCoreApplication::instance()) {
         initialise();
         return;
     }
     d->prepared = false;
-    QThread* gui = QCoreApplication::instance()->thread();
-    d->preparation.reset(QThread::create([this, gui, warmScene, warmPointOfView, size, samples] {
+    d->preparation.reset(QThread::create([this, warmScene, warmPointOfView, size, samples] {
         initialise();
         if (d->valid && warmScene && warmPointOfView)
             draw(*warmScene, *warmPointOfView, size, samples);
         // Back to the GUI thread, where every later render() happens.
-        d->context.moveToThread(gui);
+        returnToApplicationThread(d->context);
         d->prepared = true;
     }));
     d->context.moveToThread(d->preparation.get());
@@ -82,12 +58,6 @@ void OffscreenRenderer::initialise()
 {
     if (!d->created || !d->context.makeCurrent(&d->surface))
         return;
-    const auto version = d->context.format().version();
-    if (version < qMakePair(3, 3)) {
-        qWarning() << "render: OpenGL" << version.first << version.second << "is too old";
-        d->context.doneCurrent();
-        return;
-    }
     d->renderer = std::make_unique<SceneRenderer>();
     d->context.doneCurrent();
     d->valid = true;

@@ -1,11 +1,11 @@
 #include "render/RenderThread.h"
 
+#include "render/OffscreenContext.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
-#include <QOpenGLFramebufferObject>
 #include <QtDebug>
 #include <algorithm>
 #include <chrono>
@@ -39,18 +39,7 @@ void waitForRetired()
         t->wait();
 }
 
-QThread* applicationThread()
-{
-    return QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
-}
-
 }  // namespace
-
-// The framebuffer the frames are drawn into, an object of the render thread's context.
-struct RenderThread::Target {
-    GLuint fbo = 0, color = 0;
-    QSize size;
-};
 
 void RenderThread::holdFrames(bool hold)
 {
@@ -59,24 +48,10 @@ void RenderThread::holdFrames(bool hold)
 
 RenderThread::RenderThread()
 {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
     context_ = new QOpenGLContext;
-    context_->setFormat(format);
-    if (!context_->create()) {
-        qWarning() << "render: no OpenGL context for the render thread; the view stays empty";
-        return;
-    }
-    // The surface is a window-system object: made here, on the thread that owns the window.
     surface_ = new QOffscreenSurface;
-    surface_->setFormat(context_->format());
-    surface_->create();
-    if (!surface_->isValid()) {
-        qWarning() << "render: no off-screen surface for the render thread";
+    if (!makeOffscreenContext(*context_, *surface_, "the render thread"))
         return;
-    }
     valid_ = true;
     context_->moveToThread(this);
     start();
@@ -158,41 +133,21 @@ void RenderThread::run()
 {
     if (!context_->makeCurrent(surface_)) {
         qWarning() << "render: the render thread's context cannot be made current";
-        context_->moveToThread(applicationThread());
+        returnToApplicationThread(*context_);
         return;
     }
     {
         SceneRenderer renderer;
         software_ = renderer.isSoftware();
-        Target target;
+        ImageTarget target;
         drawLoop(renderer, target);
-        QOpenGLExtraFunctions* gl = context_->extraFunctions();
-        gl->glDeleteFramebuffers(1, &target.fbo);
-        gl->glDeleteRenderbuffers(1, &target.color);
     }
     context_->doneCurrent();
-    // Deleted by the thread that made it.
-    context_->moveToThread(applicationThread());
+    returnToApplicationThread(*context_);
 }
 
-namespace {
-
-// The framebuffer's pixels, top row first, as the view paints them.
-QImage readBack(QOpenGLExtraFunctions& gl, QSize size)
+void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
 {
-    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    image.mirror();
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return image;
-}
-
-}  // namespace
-
-void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
-{
-    QOpenGLExtraFunctions* gl = context_->extraFunctions();
     FrameRequest current;
     bool have = false;
     bool underway = false;  // a frame drawn in slices goes on
@@ -222,11 +177,9 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
         }
         if (job) {
             QImage image;
-            const QSize size = job->request.pixelSize.expandedTo(QSize(1, 1));
-            QOpenGLFramebufferObject fbo(size);
-            if (fbo.isValid()) {
-                renderer.render(job->request, fbo.handle());
-                image = fbo.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (const unsigned fbo = target.forSize(job->request.pixelSize)) {
+                renderer.render(job->request, fbo);
+                image = target.image();
             }
             // Through this object, which lives on the thread that asked: the receiver is looked
             // at there, and may be gone by then.
@@ -248,7 +201,6 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
                 redraw = renderer.advancePreparation().frameNeeded || redraw;
             while (!redraw && renderer.preparationReady() && clock.elapsed() < kPreparationStepBudgetMilliseconds);
         }
-        meshCount_ = renderer.cachedMeshCount();
         if (!have || !redraw)
             continue;
         while (framesHeld.load()) {
@@ -257,27 +209,19 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
                 return;
         }
 
-        const QSize size = current.pixelSize.expandedTo(QSize(1, 1));
-        if (!target.fbo || target.size != size) {
-            if (!target.fbo) {
-                gl->glGenFramebuffers(1, &target.fbo);
-                gl->glGenRenderbuffers(1, &target.color);
-            }
-            gl->glBindRenderbuffer(GL_RENDERBUFFER, target.color);
-            gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
-            gl->glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-            gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
-            target.size = size;
+        const unsigned fbo = target.forSize(current.pixelSize);
+        if (!fbo) {
+            underway = false;
+            continue;
         }
         QElapsedTimer clock;
         clock.start();
-        renderer.render(current, target.fbo);
+        renderer.render(current, fbo);
         const FrameStats stats = renderer.lastFrame();
         underway = !stats.finished;
         if (underway)
             continue;
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
-        FinishedFrame frame{readBack(*gl, size),
+        FinishedFrame frame{target.image(),
                             stats,
                             double(clock.nsecsElapsed()) * 1e-9,
                             currentSerial,
@@ -289,7 +233,6 @@ void RenderThread::drawLoop(SceneRenderer& renderer, Target& target)
                             stats.itemsWaiting > 0
                                 ? std::make_shared<const std::vector<const scene::Node*>>(renderer.nodesLeftOut())
                                 : nullptr};
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
         {
             std::lock_guard lock(mutex_);
             finished_ = std::move(frame);

@@ -5,6 +5,7 @@
 // image. It is the only thread that waits on the rasteriser; the view hands requests over and
 // shows the last finished image, and nothing it calls here waits for a frame.
 
+#include "render/OffscreenContext.h"
 #include "render/SceneRenderer.h"
 
 #include <QImage>
@@ -63,7 +64,6 @@ public:
     std::uint64_t submit(FrameRequest request);
     // The last finished frame, once, when there is one not taken yet.
     std::optional<FinishedFrame> takeFinished();
-    int cachedMeshCount() const { return meshCount_.load(); }
 
     // An image of the request's frame, everything in it, delivered to `done` on `receiver`'s
     // thread through its event loop (not at all once `receiver` is gone).
@@ -81,21 +81,19 @@ protected:
     void run() override;
 
 private:
-    struct Target;
     struct SnapshotJob {
         FrameRequest request;
         QPointer<QObject> receiver;  // made on the receiver's thread, read there only
         std::function<void(QImage)> done;
     };
 
-    void drawLoop(SceneRenderer& renderer, Target& target);
+    void drawLoop(SceneRenderer& renderer, ImageTarget& target);
     void requestStop();
 
     QOpenGLContext* context_ = nullptr;
     QOffscreenSurface* surface_ = nullptr;
     bool valid_ = false;
     std::atomic<bool> software_{false};
-    std::atomic<int> meshCount_{0};
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -221,7 +221,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         if (g.main->listSome(plan, request, *g.cache, stats_, clock)) {
             slicing.stage = Stage::Main;
             if (mayCutShort)
-                stats_.cutShort = g.main->keepLargest(request) > 0;
+                stats_.cutShort = g.main->keepLargest() > 0;
         }
     }
     if (slicing.stage == Stage::Main) {

@@ -331,11 +331,6 @@ const FrameStats* SceneView::lastFrameStats() const
     return haveFrame_ ? &shown_.stats : nullptr;
 }
 
-int SceneView::cachedMeshCount() const
-{
-    return thread_ ? thread_->cachedMeshCount() : 0;
-}
-
 void SceneView::takeSnapshot(bool atOnce, bool force)
 {
     forceAdoption_ = force;
@@ -377,16 +372,19 @@ bool SceneView::adoptSnapshot()
     std::shared_ptr<const SceneSnapshot> taken = snapshotWalk_.take();
     if (!taken)
         return false;
-    sceneVersion_ = taken->version;
-    lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
-    if (snapshot_ && snapshotScene_ == scene_.get() && taken->version == snapshot_->version &&
-        !std::exchange(forceAdoption_, false)) {
+    lastSignature_ = withPointOfView(taken->version, pointOfView_.get());
+    if (snapshotIs(taken->version) && !std::exchange(forceAdoption_, false)) {
         releaseElsewhere(std::move(taken));
         return false;
     }
     releaseElsewhere(std::exchange(snapshot_, std::move(taken)));
-    snapshotScene_ = scene_.get();
     return true;
+}
+
+bool SceneView::snapshotIs(std::size_t version) const
+{
+    return snapshot_ && snapshot_->version == version &&
+           snapshot_->root == (scene_ ? scene_->rootNode().get() : nullptr);
 }
 
 void SceneView::pollSceneChanges()
@@ -420,7 +418,7 @@ void SceneView::pollSceneChanges()
     const std::size_t signature = withPointOfView(version, pointOfView_.get());
     if (signature != lastSignature_) {
         lastSignature_ = signature;  // the frames of a camera move leave it as it was
-        if (version != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
+        if (!snapshotIs(version)) {
             if (!snapshotWalk_.underway())
                 takeSnapshot(false);
         }
@@ -478,10 +476,9 @@ void SceneView::submitFrame()
         return;
     FrameRequest request = frameRequest(false);
     const std::size_t key = requestKey(request);
-    if (submitted_ && key == submittedKey_)
+    if (submittedSerial_ != 0 && key == submittedKey_)
         return;
     submittedKey_ = key;
-    submitted_ = true;
     submittedSerial_ = thread_->submit(std::move(request));
 }
 
@@ -506,12 +503,12 @@ void SceneView::paintEvent(QPaintEvent*)
             largeScene_ = true;
             if (!snapshotWalk_.underway())
                 takeSnapshot(false);
-        } else if (signature.value() != sceneVersion_ || !snapshot_ || snapshotScene_ != scene_.get()) {
+        } else if (!snapshotIs(signature.value())) {
             // A snapshot costs many times the signature: in steps too, the first one now (a small
             // scene's whole).
             takeSnapshot(false);
         } else {
-            lastSignature_ = withPointOfView(sceneVersion_, pointOfView_.get());
+            lastSignature_ = withPointOfView(snapshot_->version, pointOfView_.get());
         }
     } else if (largeScene_ && !cameraFrame && !onlyShowing && !snapshotWalk_.underway()) {
         // The window's state changed: a new snapshot, in steps, kept only if the scene changed.
@@ -554,7 +551,6 @@ void SceneView::takeFinished()
         const double wanted = renderScale_ * std::sqrt(kMovingFrameSeconds / shown_.seconds);
         renderScale_ = std::clamp(0.5 * renderScale_ + 0.5 * wanted, kMinRenderScale, 1.0);
     }
-    lastFrameSeconds_ = shown_.seconds;
     // After this paint has shown it.
     QTimer::singleShot(0, this, [this] { emit frameRendered(); });
 }

@@ -120,7 +120,7 @@ public:
     bool isAnimatingScene() const { return animatingScene_; }
     double renderScale() const { return renderScale_; }
     // Time the render thread took to draw the frame shown, finished on the GPU.
-    double lastFrameSeconds() const { return lastFrameSeconds_; }
+    double lastFrameSeconds() const { return haveFrame_ ? shown_.seconds : 0; }
     // Of the frame shown; none before the first.
     const FrameStats* lastFrameStats() const;
     // The snapshot of the scene the next frames are drawn from (a large scene's is taken in steps).
@@ -131,8 +131,6 @@ public:
     // The frame shown is that of the last request handed to the render thread (nothing newer is
     // being drawn).
     bool showsLastRequest() const { return haveFrame_ && shown_.request == submittedSerial_; }
-    // Geometries with GPU buffers on the render thread.
-    int cachedMeshCount() const;
 
 signals:
     // A press and release of the left button without dragging (movement under a few pixels).
@@ -167,6 +165,9 @@ private:
     void takeSnapshot(bool atOnce, bool force = false);
     void stepSnapshot();
     bool adoptSnapshot();
+    // The snapshot drawn from is of the scene shown, signed `version`.
+    bool snapshotIs(std::size_t version) const;
+    bool showsNode(const scene::Node& node) const;
     FrameRequest frameRequest(bool complete) const;
     void submitFrame();
     void takeFinished();
@@ -191,9 +192,7 @@ private:
     bool cameraMoving_ = false;  // the motion is the camera's (a flight or the user's control)
     bool lastFrameReduced_ = false;  // drawn cheaply: the frame at rest redraws it
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time
-    double lastFrameSeconds_ = 0;
     std::size_t lastSignature_ = 0;  // of the scene from the point of view
-    std::size_t sceneVersion_ = 0;   // of the scene alone: a camera move leaves it
     // The poll's walk of a large scene, in steps over its ticks.
     SignatureWalk signatureWalk_;
     qint64 signatureNs_ = 0;         // spent on the walk under way
@@ -202,11 +201,8 @@ private:
     std::shared_ptr<const SceneSnapshot> snapshot_;
     SnapshotWalk snapshotWalk_;
     bool forceAdoption_ = false;  // the snapshot under way replaces the last even if alike
-    const scene::Scene* snapshotScene_ = nullptr;  // a key only
     std::size_t submittedKey_ = 0;
     std::uint64_t submittedSerial_ = 0;
-    bool submitted_ = false;
-    bool showsNode(const scene::Node& node) const;
 
     // The frame shown.
     FinishedFrame shown_;

@@ -1,13 +1,13 @@
 #include "render/ThumbnailThread.h"
 
-#include <QCoreApplication>
+#include "render/OffscreenContext.h"
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
 #include <QtDebug>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace render {
 
@@ -24,29 +24,10 @@ void ThumbnailThread::holdJobs(bool hold)
 
 ThumbnailThread::ThumbnailThread(std::optional<FrameRequest> warmUp) : warmUp_(std::move(warmUp))
 {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
     context_ = new QOpenGLContext;
-    context_->setFormat(format);
-    if (!context_->create()) {
-        qWarning() << "render: no OpenGL context for the thumbnails";
-        return;
-    }
-    const auto version = context_->format().version();
-    if (version < qMakePair(3, 3)) {
-        qWarning() << "render: OpenGL" << version.first << version.second << "is too old for the thumbnails";
-        return;
-    }
-    // The surface is a window-system object: made here, on the thread that owns the windows.
     surface_ = new QOffscreenSurface;
-    surface_->setFormat(context_->format());
-    surface_->create();
-    if (!surface_->isValid()) {
-        qWarning() << "render: no off-screen surface for the thumbnails";
+    if (!makeOffscreenContext(*context_, *surface_, "the thumbnails"))
         return;
-    }
     valid_ = true;
     context_->moveToThread(this);
     start();
@@ -85,11 +66,10 @@ quint64 ThumbnailThread::draw(FrameRequest request)
 
 void ThumbnailThread::run()
 {
-    QThread* gui = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
     if (!context_->makeCurrent(surface_)) {
         qWarning() << "render: the thumbnails' context cannot be made current";
         jobLoop(nullptr);
-        context_->moveToThread(gui);
+        returnToApplicationThread(*context_);
         return;
     }
     {
@@ -97,25 +77,22 @@ void ThumbnailThread::run()
         jobLoop(&renderer);
     }
     context_->doneCurrent();
-    // Deleted by the thread that made it.
-    context_->moveToThread(gui);
+    returnToApplicationThread(*context_);
 }
 
 void ThumbnailThread::jobLoop(SceneRenderer* renderer)
 {
-    std::unique_ptr<QOpenGLFramebufferObject> target;
+    std::optional<ImageTarget> target;
+    if (renderer)
+        target.emplace();
     const auto drawOne = [&](const FrameRequest& request) -> QImage {
         if (!renderer || request.pixelSize.isEmpty())
             return {};
-        if (!target || target->size() != request.pixelSize) {
-            target.reset();
-            target = std::make_unique<QOpenGLFramebufferObject>(request.pixelSize, QOpenGLFramebufferObject::NoAttachment,
-                                                                GL_TEXTURE_2D, GL_RGBA8);
-        }
-        if (!target->isValid())
+        const unsigned fbo = target->forSize(request.pixelSize);
+        if (!fbo)
             return {};
-        renderer->render(request, target->handle());
-        return target->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        renderer->render(request, fbo);
+        return target->image();
     };
 
     if (warmUp_)
