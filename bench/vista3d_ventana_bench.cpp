@@ -16,8 +16,10 @@
 // discipline, shows it, puts its model at 50 % and back to opaque. Counters: each change's time
 // from the call to the view first showing it (a frame drawn from the snapshot that holds the
 // change, maybe at reduced quality), and to its showing it whole (at rest, nothing left out),
-// in seconds; the longest pause over all of them and a two-second orbit after them; and of that
-// orbit, the frames shown, their mean time on the render thread and how many left something out.
+// in seconds, and to its first frame with the whole outline (_contorno_s: nothing left out but as
+// a box); the longest pause over all of them and a two-second orbit after them; and of that
+// orbit, the frames shown, their mean time on the render thread, how many left something out, the
+// least and the largest share of the model they drew and how often it changed between frames.
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
@@ -33,6 +35,7 @@
 #include "render/SceneRenderer.h"
 #include "render/SceneView.h"
 #include "viewport/BarraViewport.h"
+#include "viewport/NombresEscena.h"
 #include "viewport/VistaPreset.h"
 
 #include <QApplication>
@@ -120,7 +123,7 @@ bool vincular(ContentView& vista, const QString& key, const fs::path& archivo)
 // Waits for a change to be shown: first in any frame of a snapshot other than `antes`, then
 // whole. The moments, or none.
 struct Visto {
-    std::optional<qint64> primero, entero;
+    std::optional<qint64> primero, contorno, entero;
 };
 
 Visto esperarCambio(const render::SceneView& v, const Sello& sello, std::size_t antes)
@@ -135,6 +138,10 @@ Visto esperarCambio(const render::SceneView& v, const Sello& sello, std::size_t 
             if (v.lastFrameStats() && v.shownSceneVersion() != antes && v.shownSceneVersion() != 0 &&
                 !visto.primero)
                 visto.primero = sello.ahora();
+            // Its whole outline: nothing left out but as a box (a frame while moving keeps the
+            // largest elements of every part of the model).
+            if (nuevo && !visto.contorno && v.lastFrameStats()->itemsWaiting == v.lastFrameStats()->proxies)
+                visto.contorno = sello.ahora();
             if (nuevo && muestraLaEscena(v) && !v.lastFrameStats()->cutShort)
                 visto.entero = sello.ahora();
             return visto.entero.has_value();
@@ -244,19 +251,28 @@ void BM_CambiosModeloGrande(benchmark::State& state)
                 return;
             }
             tiempos.emplace_back(nombre, double(*visto.primero - t0) / 1e9);
+            tiempos.emplace_back(nombre.substr(0, nombre.size() - 2) + "_contorno_s",
+                                 visto.contorno ? double(*visto.contorno - t0) / 1e9 : -1);
             tiempos.emplace_back(nombre.substr(0, nombre.size() - 2) + "_entero_s", double(*visto.entero - t0) / 1e9);
             bench::esperar([] { return false; }, 1000);
         }
         // Two seconds of orbit: the frames shown meanwhile, what they took, and how many left
         // something out.
-        int cuadros = 0, cortados = 0;
-        double tiempo = 0;
+        int cuadros = 0, cortados = 0, cambiosParte = 0;
+        double tiempo = 0, parteMin = 1, parteMax = 0;
+        std::optional<double> parteAnterior;
         const auto conexion = QObject::connect(&v, &render::SceneView::frameRendered, &v, [&] {
-            if (!v.isMoving())
+            if (!v.isMoving() || !v.shownFrameMoving())
                 return;
             ++cuadros;
             tiempo += v.lastFrameSeconds();
-            cortados += v.lastFrameStats()->cutShort ? 1 : 0;
+            const render::FrameStats& s = *v.lastFrameStats();
+            cortados += s.cutShort ? 1 : 0;
+            parteMin = std::min(parteMin, s.share);
+            parteMax = std::max(parteMax, s.share);
+            if (parteAnterior && *parteAnterior != s.share)
+                ++cambiosParte;
+            parteAnterior = s.share;
         });
         const QPoint centro = v.rect().center();
         QTest::mousePress(&v, Qt::LeftButton, {}, centro);
@@ -271,6 +287,9 @@ void BM_CambiosModeloGrande(benchmark::State& state)
         orbitaCuadros = cuadros;
         orbitaCuadroMs = cuadros ? 1000 * tiempo / cuadros : 0;
         orbitaCortados = cortados;
+        tiempos.emplace_back("orbita_parte_min", parteMin);
+        tiempos.emplace_back("orbita_parte_max", parteMax);
+        tiempos.emplace_back("orbita_cambios_parte", cambiosParte);
         pausa = sello.pausaMaxMs(inicio, sello.ahora());
         state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
         vista.desvincularTodos(est);
@@ -285,8 +304,93 @@ void BM_CambiosModeloGrande(benchmark::State& state)
     state.counters["orbita_cortados"] = orbitaCortados;
 }
 
+// The generated model linked to "Estructura": from the conversion's end (its overlay goes) to the
+// first frame that shows the floor with the model in the scene (piso_s), to the first that shows
+// all of the model, what is not ready yet as boxes (reducido_s), and to the frame at rest with
+// nothing left out (entero_s); the longest pause of the window meanwhile (vinculo_pausa_ms).
+// Then five clicks on elements of the model, each once the one before is shown: the longest
+// pause over them (clics_pausa_ms) and the longest from a click to its frame at rest (clic_peor_s).
+void BM_VinculoModeloGrande(benchmark::State& state)
+{
+    const fs::path ruta = modeloGrande(int(state.range(0)));
+    platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
+    double piso = 0, reducido = 0, entero = 0, vinculoPausa = 0, clicsPausa = 0, clicPeor = 0;
+    for (auto _ : state) {
+        Ventana ventana;
+        ContentView& vista = ventana.vista;
+        render::SceneView& v = ventana.v;
+        Sello sello;
+        const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->list.items.size() : 0;
+        vista.federacion.seleccionActual = QStringLiteral("EST");
+        vista.seleccionarArchivoIFC({QString::fromStdString(ruta.string())});
+        if (!bench::esperar([&] { return vista.controladorFederacion().ejecucionesEnCurso() == 0; }, 900'000)) {
+            state.SkipWithError("the conversion did not end");
+            return;
+        }
+        const qint64 fin = sello.ahora();
+        std::optional<qint64> vistoPiso, vistoReducido, vistoEntero;
+        bench::esperar(
+            [&] {
+                const render::FrameStats* s = v.lastFrameStats();
+                const auto& tomada = v.sceneSnapshot();
+                // A frame of a snapshot that holds the model.
+                if (!s || !tomada || tomada->list.items.size() < antes + 1000 ||
+                    v.shownSceneVersion() != tomada->version)
+                    return false;
+                const scene::NodePtr suelo = v.scene()->rootNode()->childNamed(quelva::kNombrePiso, false);
+                if (!vistoPiso && suelo && v.showsNode(*suelo))
+                    vistoPiso = sello.ahora();
+                if (!vistoReducido && s->itemsWaiting == s->proxies && s->drawCalls > 0)
+                    vistoReducido = sello.ahora();
+                if (!vistoEntero && muestraLaEscena(v))
+                    vistoEntero = sello.ahora();
+                return vistoPiso && vistoReducido && vistoEntero;
+            },
+            900'000);
+        if (!vistoEntero) {
+            state.SkipWithError("the model was not drawn whole");
+            return;
+        }
+        capturar(ventana, "modelo_grande");
+        piso = vistoPiso ? double(*vistoPiso - fin) / 1e9 : -1;
+        reducido = vistoReducido ? double(*vistoReducido - fin) / 1e9 : -1;
+        entero = double(*vistoEntero - fin) / 1e9;
+        vinculoPausa = sello.pausaMaxMs(fin, *vistoEntero);
+
+        // Five points of the view over the model's elements.
+        std::vector<QPoint> puntos;
+        for (int y = v.height() / 4; y < v.height() * 3 / 4 && puntos.size() < 5; y += v.height() / 10)
+            for (int x = v.width() / 4; x < v.width() * 3 / 4 && puntos.size() < 5; x += v.width() / 7) {
+                const auto hit = v.hitTest(QPointF(x, y));
+                if (hit && hit->node && !hit->node->hasName(quelva::kNombrePiso))
+                    puntos.push_back({x, y});
+            }
+        const qint64 clics = sello.ahora();
+        for (const QPoint& p : puntos) {
+            const qint64 clic = sello.ahora();
+            QTest::mouseClick(&v, Qt::LeftButton, {}, p);
+            bench::esperar([&] { return !v.isMoving() && muestraLaEscena(v); }, 120'000);
+            bench::esperar([] { return false; }, 300);
+            clicPeor = std::max(clicPeor, double(sello.ahora() - clic) / 1e9 - 0.3);
+        }
+        clicsPausa = sello.pausaMaxMs(clics, sello.ahora());
+        state.counters["clics"] = double(puntos.size());
+        state.SetIterationTime(double(sello.ahora() - fin) / 1e9);
+        vista.desvincularTodos(QStringLiteral("EST"));
+        platform::BackgroundQueue::waitForIdle();
+        bench::esperar([] { return false; }, 500);
+    }
+    state.counters["piso_s"] = piso;
+    state.counters["reducido_s"] = reducido;
+    state.counters["entero_s"] = entero;
+    state.counters["vinculo_pausa_ms"] = vinculoPausa;
+    state.counters["clics_pausa_ms"] = clicsPausa;
+    state.counters["clic_peor_s"] = clicPeor;
+}
+
 BENCHMARK(BM_PresetsCasa)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CambiosModeloGrande)->Arg(25)->Arg(120)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_VinculoModeloGrande)->Arg(25)->Arg(120)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

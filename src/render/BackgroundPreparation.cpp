@@ -11,6 +11,8 @@ namespace {
 
 // Vertices and indices of the meshes that share one set of buffers: half a frame's upload.
 constexpr std::size_t kPageBytes = SceneRenderer::kUploadBytesPerFrame / 2;
+// Vertices of the geometries one packing job takes: a few pages' worth.
+constexpr std::size_t kPackJobVertices = 100'000;
 
 // Packs the geometries (on several threads when there are many) into pages: a model shown for
 // the first time brings thousands of small meshes, and a set of GL objects for each cost more
@@ -116,16 +118,40 @@ void BackgroundPreparation::uploadNow(const std::vector<scene::GeometryPtr>& fre
 
 void BackgroundPreparation::startPacking(std::vector<scene::GeometryPtr> fresh)
 {
-    for (const scene::GeometryPtr& geometry : fresh)
+    if (!busy())
+        geometriesToPack_ = geometriesUp_ = membersToMerge_ = membersUp_ = 0;
+    geometriesToPack_ += fresh.size();
+    // In jobs of a few pages each, taken in their order: the first pages come up while the
+    // rest are packed.
+    std::vector<scene::GeometryPtr> job;
+    std::size_t vertices = 0;
+    const auto start = [&] {
+        if (job.empty())
+            return;
+        packJobs_.push_back(inBackground<std::vector<PackedPage>>(
+            [fresh = std::move(job), cancelled = cancelled_] { return packPages(fresh, 1, cancelled.get()); }));
+        job.clear();
+        vertices = 0;
+    };
+    for (scene::GeometryPtr& geometry : fresh) {
         inPreparation_.insert(geometry.get());
-    packJobs_.push_back(inBackground<std::vector<PackedPage>>(
-        [fresh = std::move(fresh), cancelled = cancelled_] { return packPages(fresh, 1, cancelled.get()); }));
+        const scene::GeometrySource* v = geometry->source(scene::GeometrySource::Semantic::Vertex);
+        vertices += v ? std::size_t(std::max(v->vectorCount, 0)) : 0;
+        job.push_back(std::move(geometry));
+        if (vertices >= kPackJobVertices)
+            start();
+    }
+    start();
 }
 
 void BackgroundPreparation::startMerging(std::size_t key, GroupIdentity id, std::vector<MergeMember> members,
                                          std::vector<std::shared_ptr<const PackedMesh>> keep)
 {
+    if (!busy())
+        geometriesToPack_ = geometriesUp_ = membersToMerge_ = membersUp_ = 0;
+    membersToMerge_ += members.size();
     MergeJob& job = mergeJobs_[key];
+    job.members = members.size();
     job.id = std::move(id);
     job.mesh = inBackground<MergedMesh>([members = std::move(members), keep = std::move(keep)] {
         return mergeMembers(members, kChunkIndices);
@@ -156,6 +182,7 @@ void BackgroundPreparation::collect(bool all)
         }
         GroupUpload& u = groupUploads_.emplace_back();
         u.key = it->first;
+        u.members = it->second.members;
         u.id = std::move(it->second.id);
         u.mesh = it->second.mesh.get();
         it = mergeJobs_.erase(it);
@@ -171,6 +198,7 @@ void BackgroundPreparation::upload(std::size_t budget, GpuCache& cache, FrameSta
         stats.bytesUploaded += page.bytes();
         for (const scene::GeometryPtr& geometry : page.geometries)
             inPreparation_.erase(geometry.get());
+        geometriesUp_ += page.geometries.size();
         cache.uploadPage(page, stats);
         pagesToUpload_.pop_front();
     }
@@ -180,6 +208,7 @@ void BackgroundPreparation::upload(std::size_t budget, GpuCache& cache, FrameSta
         stats.bytesUploaded += u.bytes();
         cache.uploadGroup(u.key, std::move(u.id), std::move(u.mesh), true);
         ++stats.groupsBuilt;
+        membersUp_ += u.members;
         groupUploads_.pop_front();
     }
     if (!groupsBusy() && cache.hasStaged())
@@ -189,6 +218,16 @@ void BackgroundPreparation::upload(std::size_t budget, GpuCache& cache, FrameSta
 bool BackgroundPreparation::busy() const
 {
     return meshesBusy() || groupsBusy();
+}
+
+double BackgroundPreparation::progress() const
+{
+    if (!busy())
+        return 1.0;
+    const auto share = [](std::size_t done, std::size_t all) { return all ? double(done) / double(all) : 0.0; };
+    if (meshesBusy())
+        return 0.5 * share(geometriesUp_, geometriesToPack_);
+    return 0.5 + 0.5 * share(membersUp_, membersToMerge_);
 }
 
 bool BackgroundPreparation::ready() const

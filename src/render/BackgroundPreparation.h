@@ -44,6 +44,9 @@ public:
     void upload(std::size_t budget, GpuCache& cache, FrameStats& stats);
 
     bool busy() const;
+    // How far the work under way got, 0..1: the meshes packed and up make the first half, the
+    // members of the groups merged and up the second; 1 with none under way.
+    double progress() const;
     bool meshesBusy() const { return !packJobs_.empty() || !pagesToUpload_.empty(); }
     bool groupsBusy() const { return !mergeJobs_.empty() || !groupUploads_.empty(); }
     // Some of it is ready to be taken up (cheap to ask).
@@ -52,11 +55,13 @@ public:
 private:
     struct MergeJob {
         GroupIdentity id;
+        std::size_t members = 0;
         std::future<MergedMesh> mesh;
     };
     // A merged mesh waiting for its frame to go up.
     struct GroupUpload {
         std::size_t key = 0;
+        std::size_t members = 0;
         GroupIdentity id;
         MergedMesh mesh;
         std::size_t bytes() const { return (mesh.vertices.size() + mesh.indices.size()) * 4; }
@@ -70,6 +75,9 @@ private:
     std::unordered_map<std::size_t, MergeJob> mergeJobs_;  // by look and part
     std::deque<GroupUpload> groupUploads_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    // Of the work since the preparation was last idle.
+    std::size_t geometriesToPack_ = 0, geometriesUp_ = 0;
+    std::size_t membersToMerge_ = 0, membersUp_ = 0;
 };
 
 }  // namespace render

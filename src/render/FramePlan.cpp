@@ -3,6 +3,7 @@
 #include "render/RenderMath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -22,6 +23,8 @@ constexpr double kMaxLightSum = 0.88;
 // the first time would otherwise hold the window for as long as its packing or merging takes.
 constexpr std::size_t kBackgroundVertices = 200'000;     // of new meshes, in one frame
 constexpr std::size_t kBackgroundMergeIndices = 60'000;  // of one merged group
+// Of those, the largest up to this many vertices are still prepared at once.
+constexpr std::size_t kAtOnceVertices = 50'000;
 // Indices of one merged group at most, unless a single element has more: its buffers stay
 // well within what a frame uploads.
 constexpr std::size_t kPartIndices = 100'000;
@@ -402,10 +405,32 @@ bool FramePlanner::findFresh(const FrameRequest& request, GpuCache& cache, Backg
         }
     }
     if (!fresh_.empty()) {
-        if (request.complete || freshVertices_ < kBackgroundVertices)
+        if (request.complete || freshVertices_ < kBackgroundVertices) {
             BackgroundPreparation::uploadNow(fresh_, cache, stats);
-        else
-            preparation.startPacking(std::move(fresh_));
+        } else {
+            // The largest first, over the whole model: the floor and the model's outline come up
+            // before its small parts. The first of them at once, the rest on other threads.
+            std::vector<std::pair<double, std::size_t>> bySize(fresh_.size());
+            for (std::size_t k = 0; k < fresh_.size(); ++k) {
+                const double size = fresh_[k]->hasBounds() ? scene::length(fresh_[k]->localBounds().size()) : 0;
+                bySize[k] = {std::isfinite(size) ? -size : 0, k};
+            }
+            std::sort(bySize.begin(), bySize.end());
+            std::vector<scene::GeometryPtr> now, later;
+            std::size_t vertices = 0;
+            for (const auto& [size, k] : bySize) {
+                const scene::GeometrySource* v = fresh_[k]->source(scene::GeometrySource::Semantic::Vertex);
+                const std::size_t n = v ? std::size_t(std::max(v->vectorCount, 0)) : 0;
+                if (later.empty() && vertices + n <= kAtOnceVertices) {
+                    vertices += n;
+                    now.push_back(std::move(fresh_[k]));
+                } else {
+                    later.push_back(std::move(fresh_[k]));
+                }
+            }
+            BackgroundPreparation::uploadNow(now, cache, stats);
+            preparation.startPacking(std::move(later));
+        }
     }
     fresh_.clear();
     seen_.clear();
@@ -736,15 +761,23 @@ void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
 }
 
 // What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.
+// Meanwhile a box stands in for it.
 bool FramePlanner::collectCasters(FramePlan& plan, const SliceClock& clock)
 {
+    if (cursor_ == 0) {
+        plan.proxies.clear();
+        seeThroughProxies_.clear();
+        haveProxyOrigin_ = false;
+    }
     const std::size_t from = cursor_;
     for (; cursor_ < plan.list.items.size(); ++cursor_) {
         if (cursor_ > from && timeToPause(clock))
             return false;
         const size_t i = cursor_;
-        if (plan.waiting[i])
+        if (plan.waiting[i]) {
             plan.casts[i] = 0;
+            addProxy(plan, i);
+        }
         if (!plan.casts[i])
             continue;
         const MeshEntry* m = plan.itemMeshes[i];
@@ -764,7 +797,37 @@ bool FramePlanner::collectCasters(FramePlan& plan, const SliceClock& clock)
                                      std::max(plan.casterBounds.max.z, w.z)};
         }
     }
+    plan.opaqueProxies = plan.proxies.size();
+    plan.proxies.insert(plan.proxies.end(), seeThroughProxies_.begin(), seeThroughProxies_.end());
+    seeThroughProxies_.clear();
+    static std::atomic<std::uint64_t> serials{0};
+    plan.proxySerial = ++serials;
     return true;
+}
+
+void FramePlanner::addProxy(FramePlan& plan, std::size_t i)
+{
+    const DrawItem& item = plan.list.items[i];
+    // Overlays and what turns to the camera are small and come at once; only the model waits.
+    if (item.renderingOrder != 0 || item.billboarded || !item.geometry || !item.geometry->hasBounds())
+        return;
+    const scene::Box box = placedBounds(item.world, item.geometry->localBounds());
+    if (!scene::isFinite(box.min) || !scene::isFinite(box.max))
+        return;
+    if (!haveProxyOrigin_) {
+        plan.proxyOrigin = box.center();
+        haveProxyOrigin_ = true;
+    }
+    const scene::Material& look = materialOf(item, PackedElement{});
+    const scene::Color c = look.diffuse.color() ? *look.diffuse.color() : scene::Color{0.7, 0.7, 0.7, 1};
+    const double alpha = std::clamp(c.a * look.transparency * item.opacity, 0.0, 1.0);
+    if (alpha <= 0.001)
+        return;
+    const Vec3 lo = box.min - plan.proxyOrigin, hi = box.max - plan.proxyOrigin;
+    const ProxyBox proxy{{float(lo.x), float(lo.y), float(lo.z)},
+                         {float(hi.x), float(hi.y), float(hi.z)},
+                         {float(c.r), float(c.g), float(c.b), float(alpha)}};
+    (alpha < 0.999 ? seeThroughProxies_ : plan.proxies).push_back(proxy);
 }
 
 void FramePlanner::sweep(std::uint64_t frame)

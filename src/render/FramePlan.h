@@ -32,6 +32,14 @@ struct DrawnGroup {
     scene::Mat4 placed;
 };
 
+// A box standing in for an item the frame leaves out as not ready yet: the outline of a model
+// while it is prepared. Corners relative to the plan's proxyOrigin, in single precision.
+struct ProxyBox {
+    float min[3];
+    float max[3];
+    float color[4];  // not premultiplied
+};
+
 struct FramePlan {
     QSize targetSize;  // of the target
     QSize size;        // drawn (smaller at a reduced scale)
@@ -51,6 +59,13 @@ struct FramePlan {
     std::vector<size_t> elementBase;  // flat index of each item's first element
     std::vector<char> merged;         // per flat element: drawn in a merged group
     std::vector<DrawnGroup> drawnGroups;
+
+    // Boxes of the items left out as not ready yet, the opaque ones first; the serial changes
+    // whenever they do.
+    std::vector<ProxyBox> proxies;
+    std::size_t opaqueProxies = 0;
+    scene::Vec3 proxyOrigin;
+    std::uint64_t proxySerial = 0;
 
     scene::Vec3 ambient;
     std::vector<Directional> directionals;
@@ -141,6 +156,8 @@ private:
     std::vector<MergeMember> membersOf(const FrameGroup& fg, const FramePlan& plan,
                                        std::vector<std::shared_ptr<const PackedMesh>>* keep) const;
     bool collectCasters(FramePlan& plan, const SliceClock& clock);
+    // The box of item `i`, left out as not ready yet, among the plan's proxies.
+    void addProxy(FramePlan& plan, std::size_t i);
     bool takeSnapshot(const FrameRequest& request, FramePlan& plan, std::size_t& visited);
     // Items taken in one step between looks at the clock.
     bool timeToPause(const SliceClock& clock) const;
@@ -165,6 +182,9 @@ private:
     std::size_t plannedWalk_ = 0;  // the one the last plan was started from
     std::size_t lastWalkNodes_ = 0;  // of the last whole walk
     std::size_t walkNodes_ = 0;      // of the walk under way so far
+
+    std::vector<ProxyBox> seeThroughProxies_;  // of the plan under way, put after the opaque ones
+    bool haveProxyOrigin_ = false;
 
     std::unordered_map<const scene::Node*, NodeTrack> tracks_;
     std::unordered_map<std::size_t, FrameGroup> frameGroups_;  // by look and part

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace render {
 
@@ -29,19 +30,12 @@ constexpr double kMaxWeldPixelsAtRest = 0.35;
 // as this many more.
 constexpr double kLeastMovingIndices = 200'000;
 constexpr double kCallIndices = 600;
+// The share of the model a frame while moving draws, in steps of a sixteenth, a sixteenth at least.
+constexpr double kShareSteps = 16;
+constexpr double kLeastMovingShare = 1.0 / kShareSteps;
 // What a moving frame may take: this many slices, and no more than this many seconds.
 constexpr double kMovingSlices = 3;
 constexpr double kLongestMovingFrame = 0.1;
-
-// Pixels a box spans on screen, about: its radius over its nearest depth.
-double screenSize(const scene::Box& box, const Vec3& eye, double zNear, double pixelsAtUnitDepth)
-{
-    if (!scene::isFinite(box.min) || !scene::isFinite(box.max))
-        return 0;
-    const double radius = 0.5 * scene::length(box.max - box.min);
-    const double depth = std::max(scene::length(box.center() - eye) - radius, std::max(zNear, 1e-6));
-    return 2.0 * radius / depth * pixelsAtUnitDepth;
-}
 
 bool build(QOpenGLShaderProgram& p, const char* vs, const char* fs)
 {
@@ -59,7 +53,8 @@ MainPass::MainPass()
     initializeOpenGLFunctions();
     usable_ = build(surface_, shaders::kSurfaceVertex, shaders::kSurfaceFragment) &&
               build(background_, shaders::kBackgroundVertex, shaders::kBackgroundFragment) &&
-              build(smooth_, shaders::kBackgroundVertex, shaders::kSmoothFragment);
+              build(smooth_, shaders::kBackgroundVertex, shaders::kSmoothFragment) &&
+              build(proxy_, shaders::kProxyVertex, shaders::kProxyFragment);
     if (!usable_)
         return;
     auto u = [this](const char* name) { return surface_.uniformLocation(name); };
@@ -79,6 +74,47 @@ MainPass::MainPass()
     software_ = renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swrast") ||
                 renderer.contains("Software");
     glGenVertexArrays(1, &emptyVao_);
+
+    auto p = [this](const char* name) { return proxy_.uniformLocation(name); };
+    proxyLoc_ = {p("uModelView"), p("uProjection"), p("uLit"),        p("uAmbient"),
+                 p("uLightCount"), p("uLightDirection"), p("uLightColor")};
+    // A unit cube, each face turned outwards (counter-clockwise seen from outside) with its normal.
+    struct Face {
+        float a[3], b[3], c[3], d[3], n[3];
+    };
+    const Face faces[] = {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}, {1, 0, 0}},
+                          {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {-1, 0, 0}},
+                          {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}},
+                          {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, -1, 0}},
+                          {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}},
+                          {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+    std::vector<float> cube;
+    for (const Face& f : faces)
+        for (const float* v : {f.a, f.b, f.c, f.a, f.c, f.d})
+            cube.insert(cube.end(), {v[0], v[1], v[2], f.n[0], f.n[1], f.n[2]});
+    glGenVertexArrays(1, &proxyVao_);
+    glGenBuffers(1, &cubeBuffer_);
+    glGenBuffers(1, &proxyBuffer_);
+    glBindVertexArray(proxyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, cubeBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cube.size() * sizeof(float)), cube.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ARRAY_BUFFER, proxyBuffer_);
+    const struct {
+        GLuint location;
+        GLint size;
+        std::size_t offset;
+    } perBox[] = {{2, 3, offsetof(ProxyBox, min)}, {3, 3, offsetof(ProxyBox, max)}, {4, 4, offsetof(ProxyBox, color)}};
+    for (const auto& a : perBox) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(ProxyBox), reinterpret_cast<void*>(a.offset));
+        glVertexAttribDivisor(a.location, 1);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 MainPass::~MainPass()
@@ -90,6 +126,11 @@ MainPass::~MainPass()
         glDeleteTextures(1, &smoothTexture_);
     if (emptyVao_)
         glDeleteVertexArrays(1, &emptyVao_);
+    if (proxyVao_)
+        glDeleteVertexArrays(1, &proxyVao_);
+    for (GLuint* buffer : {&cubeBuffer_, &proxyBuffer_})
+        if (*buffer)
+            glDeleteBuffers(1, buffer);
     if (finishedFbo_)
         glDeleteFramebuffers(1, &finishedFbo_);
     if (finishedColor_)
@@ -176,7 +217,7 @@ void MainPass::listGroups(const FramePlan& plan, const FrameRequest& request, Fr
                 ++stats.nodesCulled;
                 continue;
             }
-            const PackedElement* element = &c.element;
+            int level = -1;
             if (!c.coarser.empty()) {
                 // The coarsest level whose welding cell stays small on screen at the chunk's
                 // nearest point: the picture barely changes, the triangles drop by far.
@@ -186,8 +227,9 @@ void MainPass::listGroups(const FramePlan& plan, const FrameRequest& request, Fr
                                    std::clamp(local.z, bx.min.z, bx.max.z)};
                 const double depth = std::max(scene::length(nearest - local), camera.zNear);
                 const double allowed = request.moving ? kMaxWeldPixelsMoving : kMaxWeldPixelsAtRest;
-                element = &coarsestWithin(c, allowed * depth / pixelsAtUnitDepth);
+                level = coarsestLevel(c, allowed * depth / pixelsAtUnitDepth);
             }
+            const PackedElement* element = level < 0 ? &c.element : &c.coarser[size_t(level)];
             Batch b;
             b.transform = t;
             b.renderingOrder = dg.renderingOrder;
@@ -196,7 +238,8 @@ void MainPass::listGroups(const FramePlan& plan, const FrameRequest& request, Fr
             b.material = dg.material;
             b.alpha = 1;
             b.distance = scene::length(transforms_[t].transformPoint(c.bounds.center()) - eye);
-            b.screenSize = screenSize(placedBounds(transforms_[t], c.bounds), eye, camera.zNear, pixelsAtUnitDepth);
+            b.count = element->indexCount;
+            b.memberEnds = level < 0 ? &c.memberEnds : &c.coarserMemberEnds[size_t(level)];
             batches_.push_back(b);
         }
     }
@@ -212,8 +255,6 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
     const double aspect = double(plan.size.width()) / double(plan.size.height());
     const Mat4 projection = scene::projectionMatrix(camera, aspect);
     const Vec3 eye = plan.cameraWorld.translationPart();
-    const double pixelsAtUnitDepth =
-        double(plan.size.height()) / (2.0 * std::tan(scene::degToRad(camera.fieldOfView) / 2));
     // Thousands of items drawn on their own are listed over several calls when a slice runs out.
     constexpr size_t kItemsPerLook = 1024;
     const size_t from = nextItem_;
@@ -239,7 +280,7 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
         transforms_.push_back(plan.placed[i]);
         modelViews_.push_back(modelView);
         const double distance = scene::length(plan.placed[i].transformPoint(m->bounds.center()) - eye);
-        const double onScreen = screenSize(placedBounds(plan.placed[i], m->bounds), eye, camera.zNear, pixelsAtUnitDepth);
+        const double size = scene::length(placedBounds(plan.placed[i], m->bounds).size());
         for (size_t k = 0; k < m->elements.size(); ++k) {
             if (plan.merged[plan.elementBase[i] + k])
                 continue;
@@ -264,7 +305,8 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
             b.transparent = b.alpha * diffuseAlpha < 0.999 || (b.diffuse.id && b.diffuse.translucent) ||
                             (b.mask.id && b.mask.translucent);
             b.distance = distance;
-            b.screenSize = onScreen;
+            b.count = e.indexCount;
+            b.worldSize = std::isfinite(size) ? size : 0;
             batches_.push_back(b);
         }
     }
@@ -280,41 +322,61 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
     return true;
 }
 
-std::size_t MainPass::keepLargest()
+double MainPass::keepShare()
 {
-    const auto cost = [](const Batch& b) { return double(b.element->indexCount) + kCallIndices; };
-    double total = 0;
-    for (const Batch& b : batches_)
-        total += cost(b);
-    const double budget = std::max(movingBudget_, kLeastMovingIndices);
-    movingDrawn_ = total;
-    if (total <= budget)
-        return 0;
-    // The largest on screen first, ties by their place in the list (the same order every frame).
-    bySize_.clear();
-    double spent = 0;
-    for (std::size_t i = 0; i < batches_.size(); ++i) {
-        if (batches_[i].renderingOrder != 0)
-            spent += cost(batches_[i]);
+    const auto cost = [](double indices) { return indices + kCallIndices; };
+    double merged = 0, separate = 0, overlays = 0;
+    for (const Batch& b : batches_) {
+        const double c = cost(b.count);
+        if (b.renderingOrder != 0)
+            overlays += c;
+        else if (b.memberEnds)
+            merged += c;
         else
-            bySize_.emplace_back(-batches_[i].screenSize, i);
+            separate += c;
     }
-    std::sort(bySize_.begin(), bySize_.end());
-    std::vector<char> kept(batches_.size(), 1);
-    for (const auto& [size, i] : bySize_) {
-        if (spent + cost(batches_[i]) > budget && spent > 0)
-            kept[i] = 0;
-        else
-            spent += cost(batches_[i]);
+    if (!inMovingRun_) {
+        // The share that fits, in sixteenths so that nearby budgets keep the same elements.
+        inMovingRun_ = true;
+        const double budget = std::max(movingBudget_, kLeastMovingIndices);
+        const double total = merged + separate + overlays;
+        movingShare_ = total <= budget ? 1.0
+                                       : std::max(kLeastMovingShare,
+                                                  std::floor(std::max(budget - overlays, 0.0) / (merged + separate) *
+                                                             kShareSteps) /
+                                                      kShareSteps);
+        // The items drawn on their own are kept by size from the largest, down to the size that
+        // fills the share of them.
+        keptSize_ = 0;
+        if (movingShare_ < 1.0 && separate > 0) {
+            sizes_.clear();
+            for (const Batch& b : batches_)
+                if (b.renderingOrder == 0 && !b.memberEnds)
+                    sizes_.push_back(b.worldSize);
+            std::sort(sizes_.begin(), sizes_.end(), std::greater<>());
+            const std::size_t kept = std::max<std::size_t>(1, std::size_t(double(sizes_.size()) * movingShare_));
+            keptSize_ = sizes_[std::min(kept, sizes_.size()) - 1];
+        }
     }
+    movingDrawn_ = merged + separate + overlays;
+    if (movingShare_ >= 1.0)
+        return 1.0;
     std::size_t out = 0;
-    for (std::size_t i = 0; i < batches_.size(); ++i)
-        if (kept[i])
-            batches_[out++] = batches_[i];
-    const std::size_t left = batches_.size() - out;
+    double drawn = overlays;
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        Batch b = batches_[i];
+        if (b.renderingOrder == 0) {
+            if (b.memberEnds)
+                b.count = leadingIndices(*b.memberEnds, movingShare_);
+            else if (b.worldSize < keptSize_)
+                continue;
+            drawn += cost(b.count);
+        }
+        batches_[out++] = b;
+    }
     batches_.resize(out);
-    movingDrawn_ = spent;
-    return left;
+    movingDrawn_ = drawn;
+    return movingShare_;
 }
 
 void MainPass::adapt(const FrameRequest& request, double seconds)
@@ -366,6 +428,8 @@ void MainPass::begin(const FramePlan& plan, const FrameRequest& request, FrameSt
     nextBatch_ = 0;
     nextItem_ = 0;
     listed_ = !plan.drawScene;
+    opaqueProxiesDrawn_ = !plan.drawScene || plan.opaqueProxies == 0;
+    seeThroughProxiesDrawn_ = !plan.drawScene || plan.opaqueProxies == plan.proxies.size();
     if (plan.drawScene)
         listGroups(plan, request, stats);
 }
@@ -373,7 +437,7 @@ void MainPass::begin(const FramePlan& plan, const FrameRequest& request, FrameSt
 bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache,
                         const ShadowPass& shadow, int shadowIndex, SliceClock& clock, FrameStats& stats)
 {
-    if (nextBatch_ >= batches_.size())
+    if (nextBatch_ >= batches_.size() && opaqueProxiesDrawn_ && seeThroughProxiesDrawn_)
         return true;
     const QSize size = plan.size;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -389,10 +453,7 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
         for (int c = 0; c < 4; ++c)
             gpuProjection.m[c][2] = 0.5 * (projection.m[c][3] - projection.m[c][2]);
 
-    surface_.bind();
     const auto proj = toGl(gpuProjection);
-    glUniformMatrix4fv(loc_.projection, 1, GL_FALSE, proj.data());
-    glUniform3f(loc_.ambient, float(plan.ambient.x), float(plan.ambient.y), float(plan.ambient.z));
     std::array<float, 3 * kMaxLights> dirs{}, cols{};
     for (size_t i = 0; i < plan.directionals.size(); ++i) {
         const Vec3 towards = scene::normalized(plan.view.transformDirection(-plan.directionals[i].item->direction()));
@@ -403,6 +464,20 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
         cols[i * 3 + 1] = float(plan.directionals[i].colour.y);
         cols[i * 3 + 2] = float(plan.directionals[i].colour.z);
     }
+    const GLenum lessEqual = reversedZ ? GL_GEQUAL : GL_LEQUAL;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(lessEqual);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    // What is not ready yet stands as boxes: the opaque ones first, depth-tested with the rest.
+    if (!opaqueProxiesDrawn_) {
+        drawProxies(plan, proj, false, dirs, cols, stats);
+        opaqueProxiesDrawn_ = true;
+    }
+
+    surface_.bind();
+    glUniformMatrix4fv(loc_.projection, 1, GL_FALSE, proj.data());
+    glUniform3f(loc_.ambient, float(plan.ambient.x), float(plan.ambient.y), float(plan.ambient.z));
     glUniform1i(loc_.lightCount, int(plan.directionals.size()));
     glUniform3fv(loc_.lightDirection, kMaxLights, dirs.data());
     glUniform3fv(loc_.lightColor, kMaxLights, cols.data());
@@ -429,12 +504,8 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
         glUniform1f(loc_.shadowTexel, 1.0f / ShadowPass::kMapSize);
     }
 
-    glEnable(GL_DEPTH_TEST);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
     glLineWidth(1.0f);
-    const GLenum lessEqual = reversedZ ? GL_GEQUAL : GL_LEQUAL;
     size_t lastTransform = size_t(-1);
     GLuint lastVao = 0;
     bool stop = false;
@@ -497,13 +568,17 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
         }
         glUniform1f(loc_.opacity, float(b.alpha));
         glDrawElementsBaseVertex(
-            b.element->lines ? GL_LINES : GL_TRIANGLES, b.element->indexCount, GL_UNSIGNED_INT,
+            b.element->lines ? GL_LINES : GL_TRIANGLES, b.count, GL_UNSIGNED_INT,
             reinterpret_cast<void*>((b.firstIndex + size_t(b.element->firstIndex)) * sizeof(std::uint32_t)),
             b.baseVertex);
         ++stats.drawCalls;
         stop = clock.spent(*this);
     }
     glBindVertexArray(0);
+    if (nextBatch_ >= batches_.size() && !seeThroughProxiesDrawn_) {
+        drawProxies(plan, proj, true, dirs, cols, stats);
+        seeThroughProxiesDrawn_ = true;
+    }
 
     if (reversedZ)
         clipControl_(kLowerLeft, kNegativeOneToOne);
@@ -513,6 +588,56 @@ bool MainPass::drawSome(const FramePlan& plan, const FrameRequest& request, GpuC
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     return nextBatch_ >= batches_.size();
+}
+
+void MainPass::drawProxies(const FramePlan& plan, const std::array<float, 16>& projection, bool seeThrough,
+                           const std::array<float, 3 * kMaxLights>& directions,
+                           const std::array<float, 3 * kMaxLights>& colours, FrameStats& stats)
+{
+    const std::size_t first = seeThrough ? plan.opaqueProxies : 0;
+    const std::size_t count = (seeThrough ? plan.proxies.size() : plan.opaqueProxies) - first;
+    if (count == 0)
+        return;
+    if (uploadedProxies_ != plan.proxySerial) {
+        glBindBuffer(GL_ARRAY_BUFFER, proxyBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plan.proxies.size() * sizeof(ProxyBox)), plan.proxies.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        uploadedProxies_ = plan.proxySerial;
+    }
+    proxy_.bind();
+    const auto modelView = toGl(plan.view * Mat4::translation(plan.proxyOrigin));
+    glUniformMatrix4fv(proxyLoc_.modelView, 1, GL_FALSE, modelView.data());
+    glUniformMatrix4fv(proxyLoc_.projection, 1, GL_FALSE, projection.data());
+    glUniform1i(proxyLoc_.lit, plan.list.lights.empty() ? 0 : 1);
+    glUniform3f(proxyLoc_.ambient, float(plan.ambient.x), float(plan.ambient.y), float(plan.ambient.z));
+    glUniform1i(proxyLoc_.lightCount, int(plan.directionals.size()));
+    glUniform3fv(proxyLoc_.lightDirection, kMaxLights, directions.data());
+    glUniform3fv(proxyLoc_.lightColor, kMaxLights, colours.data());
+    glEnable(GL_CULL_FACE);
+    if (seeThrough) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(proxyVao_);
+    // Instances from `first`: the per-box attributes start there.
+    glBindBuffer(GL_ARRAY_BUFFER, proxyBuffer_);
+    const std::size_t base = first * sizeof(ProxyBox);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(ProxyBox), reinterpret_cast<void*>(base + offsetof(ProxyBox, min)));
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(ProxyBox), reinterpret_cast<void*>(base + offsetof(ProxyBox, max)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(ProxyBox),
+                          reinterpret_cast<void*>(base + offsetof(ProxyBox, color)));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, GLsizei(count));
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    ++stats.drawCalls;
+    stats.proxies += int(count);
 }
 
 void MainPass::resolve(const FramePlan& plan, unsigned target, FrameStats& stats)

@@ -11,6 +11,8 @@
 
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace render {
@@ -28,7 +30,11 @@ struct Batch {
     double alpha = 1;
     bool transparent = false;
     double distance = 0;
-    double screenSize = 0;  // pixels its bounds span, about: what a moving frame keeps first
+    // Indices drawn: all of the element's, or a leading run of a merged chunk's members (ending
+    // at `memberEnds`) in a frame while moving.
+    int count = 0;
+    const std::vector<int>* memberEnds = nullptr;
+    double worldSize = 0;  // of an item drawn on its own: the diagonal of its bounds
 };
 
 class MainPass : public QOpenGLExtraFunctions {
@@ -50,11 +56,16 @@ public:
     // without a budget); true once all are listed, in the order they are drawn.
     bool listSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats,
                   const SliceClock& clock);
-    // A frame while moving draws the largest calls on screen that its time allows (in indices,
-    // each call counting some more), the same ones from one frame to the next; the rest (the
-    // smallest) are left out. Overlays always stay. Returns how many were left out. After the frame, `adapt` learns from how long it took.
-    std::size_t keepLargest();
+    // A frame while moving draws the share of the model that its time allows (in indices, each
+    // call counting some more): of every merged chunk its largest members, of the items drawn on
+    // their own the largest, so that what is left out is spread over the model and its outline
+    // stays. The share is chosen as a run of frames while moving begins and kept until it ends,
+    // so that each frame of a drag shows the same elements. Overlays always stay. Returns the
+    // share drawn. After each frame, `adapt` learns from how long it took, for the next run.
+    double keepShare();
     void adapt(const FrameRequest& request, double seconds);
+    // A frame that is not of such a run: the next run chooses its share anew.
+    void endMovingRun() { inMovingRun_ = false; }
     // Draws more of the listed calls until `clock` runs out (at least one); true once all are drawn.
     bool drawSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, const ShadowPass& shadow,
                   int shadowIndex, SliceClock& clock, FrameStats& stats);
@@ -73,8 +84,19 @@ private:
     void deleteTargets();
     void ensureSmoothTarget(QSize size);
     void listGroups(const FramePlan& plan, const FrameRequest& request, FrameStats& stats);
+    // The plan's boxes for items not ready yet, the opaque or the see-through ones, with the
+    // projection and lights of the frame (view space, towards the lights).
+    void drawProxies(const FramePlan& plan, const std::array<float, 16>& projection, bool seeThrough,
+                     const std::array<float, 3 * kMaxLights>& directions,
+                     const std::array<float, 3 * kMaxLights>& colours, FrameStats& stats);
 
-    QOpenGLShaderProgram surface_, background_, smooth_;
+    QOpenGLShaderProgram surface_, background_, smooth_, proxy_;
+    struct {
+        int modelView, projection, lit, ambient, lightCount, lightDirection, lightColor;
+    } proxyLoc_{};
+    GLuint proxyVao_ = 0, cubeBuffer_ = 0, proxyBuffer_ = 0;
+    std::uint64_t uploadedProxies_ = 0;  // the plan's proxy serial in proxyBuffer_
+    bool opaqueProxiesDrawn_ = true, seeThroughProxiesDrawn_ = true;
     struct {
         int modelView, projection, normalMatrix, shadowMatrix, lightingModel, diffuseColor, hasDiffuseMap,
             diffuseMap, diffuseScale, emissionColor, hasEmissionMap, emissionMap, emissionScale, opacity, ambient,
@@ -110,7 +132,12 @@ private:
     // learnt from the last ones; what it drew.
     double movingBudget_ = 1.5e6;
     double movingDrawn_ = 0;
-    std::vector<std::pair<double, std::size_t>> bySize_;
+    // Of the run of frames while moving under way: the share of every merged chunk drawn, and the
+    // least size of the items drawn on their own that are kept.
+    bool inMovingRun_ = false;
+    double movingShare_ = 1;
+    double keptSize_ = 0;
+    std::vector<double> sizes_;
 };
 
 }  // namespace render

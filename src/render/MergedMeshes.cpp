@@ -33,8 +33,10 @@ Box unite(const Box& a, const Box& b, bool aEmpty)
 }
 
 // Welds the vertices of a chunk's triangles on a grid of `cell` and appends the triangles that
-// keep three distinct corners, with a vertex per occupied cell (mean position and normal).
-PackedElement weld(MergedMesh& out, const PackedElement& source, double cell)
+// keep three distinct corners, with a vertex per occupied cell (mean position and normal). The
+// triangles keep their order: `ends` gets where each member of `sourceEnds` ends among them.
+PackedElement weld(MergedMesh& out, const PackedElement& source, const std::vector<int>& sourceEnds, double cell,
+                   std::vector<int>& ends)
 {
     constexpr int F = PackedMesh::kFloatsPerVertex;
     struct Sum {
@@ -73,7 +75,12 @@ PackedElement weld(MergedMesh& out, const PackedElement& source, double cell)
     }
     PackedElement welded;
     welded.firstIndex = int(out.indices.size());
+    ends.clear();
+    ends.reserve(sourceEnds.size());
+    auto end = sourceEnds.begin();
     for (int i = source.firstIndex; i + 2 < source.firstIndex + source.indexCount; i += 3) {
+        for (; end != sourceEnds.end() && source.firstIndex + *end <= i; ++end)
+            ends.push_back(int(out.indices.size()) - welded.firstIndex);
         const std::uint32_t a = cells[cellOf[out.indices[size_t(i)]]].index;
         const std::uint32_t b = cells[cellOf[out.indices[size_t(i) + 1]]].index;
         const std::uint32_t c = cells[cellOf[out.indices[size_t(i) + 2]]].index;
@@ -82,10 +89,25 @@ PackedElement weld(MergedMesh& out, const PackedElement& source, double cell)
         out.indices.insert(out.indices.end(), {a, b, c});
     }
     welded.indexCount = int(out.indices.size()) - welded.firstIndex;
+    for (; end != sourceEnds.end(); ++end)
+        ends.push_back(welded.indexCount);
     return welded;
 }
 
 }  // namespace
+
+int leadingIndices(const std::vector<int>& memberEnds, double share)
+{
+    if (memberEnds.empty())
+        return 0;
+    const int all = memberEnds.back();
+    if (share >= 1.0)
+        return all;
+    const int wanted = int(double(all) * std::max(share, 0.0));
+    // The last member end within the share, the first member's at least.
+    const auto after = std::upper_bound(memberEnds.begin(), memberEnds.end(), wanted);
+    return after == memberEnds.begin() ? memberEnds.front() : *(after - 1);
+}
 
 MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
 {
@@ -109,6 +131,19 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
     std::vector<size_t> order(members.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return code[a] < code[b]; });
+    // Cut into chunks along the curve, then the largest first within each.
+    auto indexCount = [&](size_t k) { return members[k].mesh->elements[size_t(members[k].element)].indexCount; };
+    auto diagonal = [&](size_t k) { return scene::length(members[k].worldBounds.size()); };
+    std::vector<size_t> chunkEnds;  // in `order`
+    for (size_t first = 0; first < order.size();) {
+        size_t last = first;
+        for (int indices = 0; last < order.size() && indices < chunkIndices; ++last)
+            indices += indexCount(order[last]);
+        std::stable_sort(order.begin() + std::ptrdiff_t(first), order.begin() + std::ptrdiff_t(last),
+                         [&](size_t a, size_t b) { return diagonal(a) > diagonal(b); });
+        chunkEnds.push_back(last);
+        first = last;
+    }
 
     constexpr int F = PackedMesh::kFloatsPerVertex;
     MergedChunk chunk;
@@ -122,8 +157,9 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
         chunkEmpty = true;
     };
     chunk.element.firstIndex = 0;
-    for (size_t k : order) {
-        const MergeMember& m = members[k];
+    auto chunkEnd = chunkEnds.begin();
+    for (size_t position = 0; position < order.size(); ++position) {
+        const MergeMember& m = members[order[position]];
         const PackedMesh& mesh = *m.mesh;
         const PackedElement& e = mesh.elements[size_t(m.element)];
         chunk.element.lines = e.lines;
@@ -148,11 +184,14 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
             }
             out.indices.push_back(std::uint32_t(remap[v]));
         }
+        chunk.memberEnds.push_back(int(out.indices.size()) - chunk.element.firstIndex);
         chunk.bounds = unite(chunk.bounds, {m.worldBounds.min - out.origin, m.worldBounds.max - out.origin},
                              chunkEmpty);
         chunkEmpty = false;
-        if (int(out.indices.size()) - chunk.element.firstIndex >= chunkIndices)
+        if (chunkEnd != chunkEnds.end() && position + 1 == *chunkEnd) {
             closeChunk();
+            ++chunkEnd;
+        }
     }
     closeChunk();
 
@@ -167,7 +206,8 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
             if (!(cell > 0) || !std::isfinite(cell))
                 break;
             const size_t vertices = out.vertices.size(), indices = out.indices.size();
-            const PackedElement welded = weld(out, c.element, cell);
+            std::vector<int> ends;
+            const PackedElement welded = weld(out, c.element, c.memberEnds, cell, ends);
             if (welded.indexCount * 2 > previous.indexCount) {
                 out.vertices.resize(vertices);  // not worth its memory
                 out.indices.resize(indices);
@@ -175,6 +215,7 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
             }
             c.coarser.push_back(welded);
             c.cells.push_back(cell);
+            c.coarserMemberEnds.push_back(std::move(ends));
             previous = welded;
         }
     }

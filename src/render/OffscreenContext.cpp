@@ -1,42 +1,96 @@
 #include "render/OffscreenContext.h"
 
-#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QtDebug>
+
+#include <mutex>
 
 namespace render {
 
-bool makeOffscreenContext(QOpenGLContext& context, QOffscreenSurface& surface, const char* purpose)
+namespace {
+
+// Held while a context is made and first used, and while one ends (see OffscreenContext).
+std::mutex& lifecycleMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+OffscreenContext::OffscreenContext(const char* purpose)
 {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
-    context.setFormat(format);
-    if (!context.create()) {
+    context_ = new QOpenGLContext;
+    context_->setFormat(format);
+    surface_ = new QOffscreenSurface;
+    std::lock_guard lock(lifecycleMutex());
+    if (!context_->create()) {
         qWarning() << "render: no OpenGL context for" << purpose;
-        return false;
+        return;
     }
-    const auto version = context.format().version();
+    const auto version = context_->format().version();
     if (version < qMakePair(3, 3)) {
         qWarning() << "render: OpenGL" << version.first << version.second << "is too old for" << purpose;
-        return false;
+        return;
     }
-    surface.setFormat(context.format());
-    surface.create();
-    if (!surface.isValid()) {
+    surface_->setFormat(context_->format());
+    surface_->create();
+    if (!surface_->isValid()) {
         qWarning() << "render: no off-screen surface for" << purpose;
-        return false;
+        return;
     }
-    return true;
+    // Its first use registers it in Qt's shared resources: here, under the lock, rather than on
+    // whichever thread draws first.
+    if (!context_->makeCurrent(surface_)) {
+        qWarning() << "render: the context for" << purpose << "cannot be made current";
+        return;
+    }
+    context_->functions();
+    context_->extraFunctions();
+    context_->doneCurrent();
+    valid_ = true;
 }
 
-void returnToApplicationThread(QOpenGLContext& context)
+OffscreenContext::~OffscreenContext()
 {
-    context.moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr);
+    end();
+    delete surface_;
+}
+
+void OffscreenContext::moveTo(QThread* thread)
+{
+    if (context_)
+        context_->moveToThread(thread);
+}
+
+bool OffscreenContext::makeCurrent()
+{
+    return valid_ && context_->makeCurrent(surface_);
+}
+
+void OffscreenContext::doneCurrent()
+{
+    if (context_)
+        context_->doneCurrent();
+}
+
+void OffscreenContext::end()
+{
+    if (!context_)
+        return;
+    std::lock_guard lock(lifecycleMutex());
+    if (QOpenGLContext::currentContext() == context_)
+        context_->doneCurrent();
+    delete context_;
+    context_ = nullptr;
 }
 
 ImageTarget::ImageTarget() = default;

@@ -4,7 +4,6 @@
 #include "render/SceneRenderer.h"
 
 #include <QCoreApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QThread>
@@ -15,12 +14,10 @@
 namespace render {
 
 struct OffscreenRenderer::Impl {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    OffscreenContext gl{"off-screen drawing"};
     std::unique_ptr<SceneRenderer> renderer;
     std::unique_ptr<QOpenGLFramebufferObject> target;
     bool valid = false;
-    bool created = false;  // context and surface made
     std::unique_ptr<QThread> preparation;
     std::atomic<bool> prepared{true};
 };
@@ -28,7 +25,6 @@ struct OffscreenRenderer::Impl {
 
 OffscreenRenderer::OffscreenRenderer() : d(std::make_unique<Impl>())
 {
-    d->created = makeOffscreenContext(d->context, d->surface, "off-screen drawing");
     initialise();
 }
 
@@ -36,8 +32,7 @@ OffscreenRenderer::OffscreenRenderer(scene::ScenePtr warmScene, scene::NodePtr w
                                      int samples)
     : d(std::make_unique<Impl>())
 {
-    d->created = makeOffscreenContext(d->context, d->surface, "off-screen drawing");
-    if (!d->created || !QOpenGLContext::supportsThreadedOpenGL() || !QCoreApplication::instance()) {
+    if (!d->gl.isValid() || !QOpenGLContext::supportsThreadedOpenGL() || !QCoreApplication::instance()) {
         initialise();
         return;
     }
@@ -47,19 +42,19 @@ OffscreenRenderer::OffscreenRenderer(scene::ScenePtr warmScene, scene::NodePtr w
         if (d->valid && warmScene && warmPointOfView)
             draw(*warmScene, *warmPointOfView, size, samples);
         // Back to the GUI thread, where every later render() happens.
-        returnToApplicationThread(d->context);
+        d->gl.moveTo(QCoreApplication::instance()->thread());
         d->prepared = true;
     }));
-    d->context.moveToThread(d->preparation.get());
+    d->gl.moveTo(d->preparation.get());
     d->preparation->start();
 }
 
 void OffscreenRenderer::initialise()
 {
-    if (!d->created || !d->context.makeCurrent(&d->surface))
+    if (!d->gl.makeCurrent())
         return;
     d->renderer = std::make_unique<SceneRenderer>();
-    d->context.doneCurrent();
+    d->gl.doneCurrent();
     d->valid = true;
 }
 
@@ -79,10 +74,10 @@ bool OffscreenRenderer::isReady() const
 OffscreenRenderer::~OffscreenRenderer()
 {
     finishPreparation();
-    if (d->valid && d->context.makeCurrent(&d->surface)) {
+    if (d->valid && d->gl.makeCurrent()) {
         d->target.reset();
         d->renderer.reset();
-        d->context.doneCurrent();
+        d->gl.doneCurrent();
     }
 }
 
@@ -100,7 +95,7 @@ QImage OffscreenRenderer::render(const scene::Scene& scene, const scene::Node& p
 
 QImage OffscreenRenderer::draw(const scene::Scene& scene, const scene::Node& pointOfView, QSize size, int samples)
 {
-    if (!d->valid || size.isEmpty() || !d->context.makeCurrent(&d->surface))
+    if (!d->valid || size.isEmpty() || !d->gl.makeCurrent())
         return {};
     if (!d->target || d->target->size() != size) {
         d->target.reset();
@@ -114,7 +109,7 @@ QImage OffscreenRenderer::draw(const scene::Scene& scene, const scene::Node& poi
     request.samples = samples;
     d->renderer->render(request, d->target->handle());
     QImage image = d->target->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    d->context.doneCurrent();
+    d->gl.doneCurrent();
     return image;
 }
 

@@ -133,13 +133,13 @@ const scene::Material& materialOf(const scene::Geometry& g, const PackedElement&
     return m ? *m : defaultMaterial();
 }
 
-const PackedElement& coarsestWithin(const MergedChunk& c, double largestCell)
+int coarsestLevel(const MergedChunk& c, double largestCell)
 {
-    const PackedElement* element = &c.element;
+    int level = -1;
     for (size_t k = 0; k < c.coarser.size(); ++k)
         if (c.cells[k] < largestCell)
-            element = &c.coarser[k];
-    return *element;
+            level = int(k);
+    return level;
 }
 
 }  // namespace render

@@ -33,8 +33,8 @@ const scene::Material& materialOf(const scene::Geometry& g, const PackedElement&
 // The same from the looks the item was listed with.
 const scene::Material& materialOf(const DrawItem& item, const PackedElement& e);
 
-// The coarsest welding of a merged chunk whose cell is below `largestCell` (scene units); the
-// chunk itself when none is.
-const PackedElement& coarsestWithin(const MergedChunk& c, double largestCell);
+// The index of the coarsest welding of a merged chunk whose cell is below `largestCell` (scene
+// units); -1, the chunk itself, when none is.
+int coarsestLevel(const MergedChunk& c, double largestCell);
 
 }  // namespace render

@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QtDebug>
 #include <algorithm>
 #include <chrono>
@@ -23,8 +21,9 @@ constexpr auto kPreparationLook = std::chrono::milliseconds(6);
 
 std::atomic<bool> framesHeld{false};
 
-// Threads retired and not yet deleted: the application waits for them as it ends (the window
-// system is gone by then, so what they hold of it is left as it is).
+// Threads retired and not yet deleted: the application object, as it goes, waits for them (each
+// ends its context on its own thread) and deletes them, surfaces and all, while the window system
+// is still up.
 std::mutex retiredMutex;
 std::vector<RenderThread*> retired;
 
@@ -35,8 +34,10 @@ void waitForRetired()
         std::lock_guard lock(retiredMutex);
         left.swap(retired);
     }
-    for (RenderThread* t : left)
+    for (RenderThread* t : left) {
         t->wait();
+        delete t;
+    }
 }
 
 }  // namespace
@@ -46,14 +47,12 @@ void RenderThread::holdFrames(bool hold)
     framesHeld = hold;
 }
 
-RenderThread::RenderThread()
+RenderThread::RenderThread() : gl_(std::make_unique<OffscreenContext>("the render thread"))
 {
-    context_ = new QOpenGLContext;
-    surface_ = new QOffscreenSurface;
-    if (!makeOffscreenContext(*context_, *surface_, "the render thread"))
+    if (!gl_->isValid())
         return;
     valid_ = true;
-    context_->moveToThread(this);
+    gl_->moveTo(this);
     start();
 }
 
@@ -61,8 +60,6 @@ RenderThread::~RenderThread()
 {
     requestStop();
     wait();
-    delete context_;
-    delete surface_;
 }
 
 void RenderThread::requestStop()
@@ -131,9 +128,9 @@ void RenderThread::snapshot(FrameRequest request, QObject* receiver, std::functi
 
 void RenderThread::run()
 {
-    if (!context_->makeCurrent(surface_)) {
+    if (!gl_->makeCurrent()) {
         qWarning() << "render: the render thread's context cannot be made current";
-        returnToApplicationThread(*context_);
+        gl_->end();
         return;
     }
     {
@@ -142,8 +139,7 @@ void RenderThread::run()
         ImageTarget target;
         drawLoop(renderer, target);
     }
-    context_->doneCurrent();
-    returnToApplicationThread(*context_);
+    gl_->end();
 }
 
 void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
@@ -201,6 +197,7 @@ void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
                 redraw = renderer.advancePreparation().frameNeeded || redraw;
             while (!redraw && renderer.preparationReady() && clock.elapsed() < kPreparationStepBudgetMilliseconds);
         }
+        progress_ = renderer.preparationProgress();
         if (!have || !redraw)
             continue;
         while (framesHeld.load()) {

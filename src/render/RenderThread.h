@@ -21,9 +21,6 @@
 #include <mutex>
 #include <optional>
 
-class QOffscreenSurface;
-class QOpenGLContext;
-
 namespace render {
 
 // A finished frame the view may show.
@@ -58,6 +55,8 @@ public:
     bool isValid() const { return valid_; }
     // Known once the thread has made its renderer.
     bool isSoftware() const { return software_.load(); }
+    // How far the preparation of what the frames left out as not ready got, 0..1 (1 when none).
+    double preparationProgress() const { return progress_.load(); }
 
     // The frame to draw next: replaces one not yet begun, and starts a frame drawn in slices
     // again when it differs. Returns its serial.
@@ -90,10 +89,10 @@ private:
     void drawLoop(SceneRenderer& renderer, ImageTarget& target);
     void requestStop();
 
-    QOpenGLContext* context_ = nullptr;
-    QOffscreenSurface* surface_ = nullptr;
+    std::unique_ptr<OffscreenContext> gl_;
     bool valid_ = false;
     std::atomic<bool> software_{false};
+    std::atomic<double> progress_{1.0};
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

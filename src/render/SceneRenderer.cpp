@@ -57,6 +57,7 @@ SceneRenderer::~SceneRenderer() = default;
 int SceneRenderer::cachedMeshCount() const { return d->cache ? d->cache->meshCount() : 0; }
 bool SceneRenderer::preparing() const { return d->preparation.busy(); }
 bool SceneRenderer::preparationReady() const { return d->preparation.ready(); }
+double SceneRenderer::preparationProgress() const { return d->preparation.progress(); }
 bool SceneRenderer::isSoftware() const { return d->main && d->main->isSoftware(); }
 
 PreparationStep SceneRenderer::advancePreparation()
@@ -138,6 +139,8 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     // next step replaces it at once, and the frame at rest draws everything.
     const bool mayCutShort = request.moving && !inSlices && request.sliceSeconds > 0 && !request.complete;
     SliceClock moveClock(mayCutShort ? request.sliceSeconds : 0);
+    if (!request.moving)
+        g.main->endMovingRun();
     // A frame of a scene planned before (or being planned) from another camera needs no new
     // plan: only what turns to the camera is placed again.
     const bool samePlan = (inSlices || mayCutShort) && g.planner.holds(request, plan.list);
@@ -204,6 +207,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         g.planner.viewFrom(request, *g.cache, plan);
         g.main->chooseTargets(request, plan);
         slicing.shadowIndex = g.shadow->prepare(plan, request, stats_);
+        stats_.shadowed = slicing.shadowIndex >= 0;
         slicing.stage = Stage::Shadow;
         stats_.itemsWaiting = int(std::count(plan.waiting.begin(), plan.waiting.end(), 1));
     }
@@ -220,8 +224,10 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         }
         if (g.main->listSome(plan, request, *g.cache, stats_, clock)) {
             slicing.stage = Stage::Main;
-            if (mayCutShort)
-                stats_.cutShort = g.main->keepLargest() > 0;
+            if (mayCutShort) {
+                stats_.share = g.main->keepShare();
+                stats_.cutShort = stats_.share < 1.0;
+            }
         }
     }
     if (slicing.stage == Stage::Main) {

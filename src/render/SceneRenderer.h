@@ -79,11 +79,13 @@ struct FrameStats {
     int meshesUploaded = 0;
     bool shadowMapRendered = false;
     bool shadowMapStale = false;  // an older shadow map, or none yet, was used for a frame while moving
+    bool shadowed = false;        // drawn with a shadow map (of this frame or kept from an earlier one)
     int groupsBuilt = 0;          // merged buffers made again for this frame
     bool smoothed = false;        // edges smoothed after the frame instead of multisampling
     // Items of the scene left out of the frame because their meshes are still being prepared
     // (packed, merged or uploaded over the next frames).
     int itemsWaiting = 0;
+    int proxies = 0;  // of those, drawn as boxes meanwhile (the rest are overlays, soon there)
     std::size_t bytesUploaded = 0;  // of what was prepared off the drawing thread
     // The target shows this frame. False while a frame drawn in slices is under way: the target
     // shows the last finished one. The counts above add up over the slices of a frame.
@@ -95,8 +97,10 @@ struct FrameStats {
     // plans a large scene the same way (slices stays 0, none walked), over the moves of a camera
     // too when sceneVersion says the scene stays as it is.
     std::size_t nodesWalked = 0;
-    // A frame while moving that left out what did not fit in its slice.
+    // A frame while moving that left out what did not fit in its slice, and the share of the
+    // model it drew (the largest members of every merged chunk, the largest items on their own).
     bool cutShort = false;
+    double share = 1;
 };
 
 // What one step of the preparation between frames did.
@@ -139,6 +143,8 @@ public:
     // frame to take up (polling these is cheap).
     bool preparing() const;
     bool preparationReady() const;
+    // How far that work got, 0..1 (1 with none under way).
+    double preparationProgress() const;
     // Takes up what is ready and uploads one frame's share of it, without drawing (the context
     // current). A step that needs a frame starts a frame drawn in slices again.
     PreparationStep advancePreparation();

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -31,12 +32,14 @@ constexpr int kLongestPollMilliseconds = 500;
 // between them, so that input and the window's own timers come in between.
 constexpr qint64 kSnapshotStepNanoseconds = 12'000'000;
 constexpr int kSnapshotStepMilliseconds = 4;
-constexpr std::size_t kSnapshotNodesPerStep = 2048;
+// Nodes between two looks at the clock: few enough that a busy machine, which stretches each
+// node's time, never stretches a step far past its time.
+constexpr std::size_t kSnapshotNodesPerStep = 128;
 // A paint signs a scene within this, or leaves it to the poll's steps.
 constexpr qint64 kAtOnceNanoseconds = 4'000'000;
 // A poll walks the scene this long at most, going on at its next tick.
 constexpr qint64 kPollStepNanoseconds = 12'000'000;
-constexpr std::size_t kSignatureNodesPerStep = 2048;
+constexpr std::size_t kSignatureNodesPerStep = 128;
 constexpr int kAnimationMilliseconds = 16;
 constexpr int kRestMilliseconds = SceneView::kRestDelayMilliseconds;
 constexpr double kMovingFrameSeconds = 0.030;  // what a frame while moving may take before it gets smaller
@@ -391,6 +394,10 @@ void SceneView::pollSceneChanges()
 {
     if (!isVisible())
         return;
+    if (!shownNote_.isEmpty() && preparationNote() != shownNote_) {
+        showingFrame_ = true;  // only the note changes
+        update();
+    }
     QElapsedTimer walk;
     walk.start();
     if (!signatureWalk_.underway()) {
@@ -528,6 +535,29 @@ void SceneView::paintEvent(QPaintEvent*)
     // Drawn at its own scale: a frame of another size (the view just resized) is stretched.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(rect()), shown_.image);
+    shownNote_ = preparationNote();
+    if (!shownNote_.isEmpty()) {
+        // A small note in the lower left corner, over the frame.
+        const QFontMetrics metrics(font());
+        const int margin = 10, padX = 8, padY = 4;
+        const QSize text = metrics.size(Qt::TextSingleLine, shownNote_);
+        const QRect box(margin, height() - margin - text.height() - 2 * padY, text.width() + 2 * padX,
+                        text.height() + 2 * padY);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawRoundedRect(box, 6, 6);
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, shownNote_);
+    }
+}
+
+QString SceneView::preparationNote() const
+{
+    if (!haveFrame_ || shown_.stats.itemsWaiting == 0)
+        return {};
+    const double progress = thread_ ? std::min(thread_->preparationProgress(), 0.99) : 0.0;
+    return QStringLiteral("Preparando el modelo… %1 %").arg(int(progress * 100));
 }
 
 // The last finished frame becomes the one shown.

@@ -123,6 +123,14 @@ public:
     double lastFrameSeconds() const { return haveFrame_ ? shown_.seconds : 0; }
     // Of the frame shown; none before the first.
     const FrameStats* lastFrameStats() const;
+    // The frame shown draws `node` as itself: it was in the scene the frame was drawn from, and
+    // the frame did not leave it out as not ready yet (or stand a box in for it).
+    bool showsNode(const scene::Node& node) const;
+    // While the frame shown leaves out a model still being prepared (it stands as boxes), the
+    // note the view shows over it, with how far the preparation got; empty otherwise.
+    QString preparationNote() const;
+    // The frame shown was drawn as a frame while moving (cheaply), whatever the view does now.
+    bool shownFrameMoving() const { return haveFrame_ && shown_.moving; }
     // The snapshot of the scene the next frames are drawn from (a large scene's is taken in steps).
     const std::shared_ptr<const SceneSnapshot>& sceneSnapshot() const { return snapshot_; }
     // The snapshot version the frame shown was drawn from: the frame shows the scene as that
@@ -167,7 +175,6 @@ private:
     bool adoptSnapshot();
     // The snapshot drawn from is of the scene shown, signed `version`.
     bool snapshotIs(std::size_t version) const;
-    bool showsNode(const scene::Node& node) const;
     FrameRequest frameRequest(bool complete) const;
     void submitFrame();
     void takeFinished();
@@ -210,6 +217,7 @@ private:
     mutable std::vector<const scene::Node*> shownNodes_;
     mutable std::shared_ptr<const SceneSnapshot> shownNodesOf_;
     bool haveFrame_ = false;
+    QString shownNote_;  // the preparation note painted last
     bool showingFrame_ = false;  // the paint asked for is to show a frame the render thread finished
 };
 

@@ -2,6 +2,53 @@
 
 namespace render::shaders {
 
+const char* const kProxyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aCorner;  // of the unit cube, 0..1
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 iMin;
+layout(location = 3) in vec3 iMax;
+layout(location = 4) in vec4 iColor;
+
+uniform mat4 uModelView;  // the view after the boxes' origin
+uniform mat4 uProjection;
+
+out vec3 vNormal;
+out vec4 vColor;
+
+void main()
+{
+    vec4 p = uModelView * vec4(mix(iMin, iMax, aCorner), 1.0);
+    vNormal = mat3(uModelView) * aNormal;
+    vColor = iColor;
+    gl_Position = uProjection * p;
+}
+)";
+
+const char* const kProxyFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+
+out vec4 fragColor;
+
+uniform bool uLit;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDirection[4];  // towards the light, view space
+uniform vec3 uLightColor[4];
+
+void main()
+{
+    vec3 light = vec3(1.0);
+    if (uLit) {
+        vec3 n = normalize(vNormal);
+        light = uAmbient;
+        for (int i = 0; i < uLightCount; ++i)
+            light += uLightColor[i] * max(dot(n, uLightDirection[i]), 0.0);
+    }
+    fragColor = vec4(vColor.rgb * light, vColor.a);
+}
+)";
+
 const char* const kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;

@@ -11,6 +11,12 @@ extern const char* const kSurfaceFragment;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 
+// Boxes standing in for items not ready yet, one instance each: a unit cube per vertex, the
+// box's corners relative to an origin and its colour per instance; lit by the ambient and the
+// directional lights only.
+extern const char* const kProxyVertex;
+extern const char* const kProxyFragment;
+
 // The background image stretched over the whole view.
 extern const char* const kBackgroundVertex;
 extern const char* const kBackgroundFragment;

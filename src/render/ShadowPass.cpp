@@ -220,7 +220,8 @@ bool ShadowPass::drawSome(const FramePlan& plan, SliceClock& clock, FrameStats& 
                 continue;
             // The coarsest welding whose cell stays well within a texel of the map: the
             // depth barely changes, the vertices the rasteriser transforms drop by far.
-            const PackedElement& element = coarsestWithin(c, kMaxWeldTexels * texel_);
+            const int level = coarsestLevel(c, kMaxWeldTexels * texel_);
+            const PackedElement& element = level < 0 ? c.element : c.coarser[size_t(level)];
             glDrawElements(GL_TRIANGLES, element.indexCount, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(element.firstIndex) * sizeof(std::uint32_t)));
             stop = clock.spent(*this);

@@ -2,8 +2,6 @@
 
 #include "render/OffscreenContext.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QtDebug>
 #include <chrono>
 #include <memory>
@@ -22,14 +20,13 @@ void ThumbnailThread::holdJobs(bool hold)
     jobsHeld = hold;
 }
 
-ThumbnailThread::ThumbnailThread(std::optional<FrameRequest> warmUp) : warmUp_(std::move(warmUp))
+ThumbnailThread::ThumbnailThread(std::optional<FrameRequest> warmUp)
+    : gl_(std::make_unique<OffscreenContext>("the thumbnails")), warmUp_(std::move(warmUp))
 {
-    context_ = new QOpenGLContext;
-    surface_ = new QOffscreenSurface;
-    if (!makeOffscreenContext(*context_, *surface_, "the thumbnails"))
+    if (!gl_->isValid())
         return;
     valid_ = true;
-    context_->moveToThread(this);
+    gl_->moveTo(this);
     start();
 }
 
@@ -41,8 +38,6 @@ ThumbnailThread::~ThumbnailThread()
     }
     wake_.notify_all();
     wait();
-    delete context_;
-    delete surface_;
 }
 
 quint64 ThumbnailThread::draw(FrameRequest request)
@@ -66,18 +61,17 @@ quint64 ThumbnailThread::draw(FrameRequest request)
 
 void ThumbnailThread::run()
 {
-    if (!context_->makeCurrent(surface_)) {
+    if (!gl_->makeCurrent()) {
         qWarning() << "render: the thumbnails' context cannot be made current";
         jobLoop(nullptr);
-        returnToApplicationThread(*context_);
+        gl_->end();
         return;
     }
     {
         SceneRenderer renderer;
         jobLoop(&renderer);
     }
-    context_->doneCurrent();
-    returnToApplicationThread(*context_);
+    gl_->end();
 }
 
 void ThumbnailThread::jobLoop(SceneRenderer* renderer)

@@ -5,6 +5,7 @@
 // framebuffer read back into an image. Only this thread waits on the rasteriser; the images go
 // back to the thread that made it (the GUI thread) through its event loop.
 
+#include "render/OffscreenContext.h"
 #include "render/SceneRenderer.h"
 
 #include <QImage>
@@ -13,11 +14,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
-
-class QOffscreenSurface;
-class QOpenGLContext;
 
 namespace render {
 
@@ -59,8 +58,7 @@ private:
 
     void jobLoop(SceneRenderer* renderer);
 
-    QOpenGLContext* context_ = nullptr;
-    QOffscreenSurface* surface_ = nullptr;
+    std::unique_ptr<OffscreenContext> gl_;
     bool valid_ = false;
     std::atomic<bool> ready_{false};
     std::optional<FrameRequest> warmUp_;

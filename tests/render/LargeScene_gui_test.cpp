@@ -1,3 +1,4 @@
+#include "render/OffscreenContext.h"
 #include "render/SceneRenderer.h"
 #include "render/SceneView.h"
 #include "scene/Material.h"
@@ -5,10 +6,7 @@
 #include "support/Esperar.h"
 #include "support/TestScenes.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,30 +53,22 @@ scene::ScenePtr litScene()
 }
 
 struct OffscreenGl {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    render::OffscreenContext gl{"the test"};
     std::unique_ptr<render::SceneRenderer> renderer;
     std::unique_ptr<QOpenGLFramebufferObject> target;
 
     OffscreenGl()
     {
-        QSurfaceFormat f;
-        f.setVersion(3, 3);
-        f.setProfile(QSurfaceFormat::CoreProfile);
-        context.setFormat(f);
-        EXPECT_TRUE(context.create());
-        surface.setFormat(context.format());
-        surface.create();
-        context.makeCurrent(&surface);
+        EXPECT_TRUE(gl.makeCurrent());
         renderer = std::make_unique<render::SceneRenderer>();
         target = std::make_unique<QOpenGLFramebufferObject>(QSize(320, 240));
     }
     ~OffscreenGl()
     {
-        context.makeCurrent(&surface);
+        gl.makeCurrent();
         target.reset();
         renderer.reset();
-        context.doneCurrent();
+        gl.doneCurrent();
     }
     render::FrameStats frame(const scene::Scene& scene, const scene::Node& eye, bool complete,
                              double sliceSeconds = 0, std::size_t sceneVersion = 0, bool moving = false)
@@ -121,24 +111,45 @@ std::vector<scene::Material*> materialsOf(const scene::Node& model)
 
 }  // namespace
 
-// A frame that may leave items out hands a large new model to other threads and returns without
-// it; what they prepare goes up between frames in steps no larger than a frame's share, the
-// merging starting once every mesh is up, and the frame after the last step draws the model as
-// a frame that prepares everything at once does.
+// A frame that may leave items out prepares the largest few of a large new model at once and
+// hands the rest to other threads, standing a box in for each item it leaves out, so that the
+// whole model shows from the first frame; what the threads prepare goes up between frames in
+// steps no larger than a frame's share, the merging starting once every mesh is up, and the
+// frame after the last step draws the model as a frame that prepares everything at once does.
 TEST(SceneRenderer, ALargeModelIsPreparedInTheBackgroundAndUploadedInBoundedSteps)
 {
     auto scene = litScene();
     auto eye = camera({-40, -60, 90}, {75, 60, 0});
     scene->rootNode()->addChild(eye);
     scene->rootNode()->addChild(model());
+    QImage background;
+    {
+        OffscreenGl empty;
+        empty.frame(*litScene(), *eye, true);
+        background = empty.image();
+    }
     OffscreenGl gl;
 
     const render::FrameStats first = gl.frame(*scene, *eye, false);
-    EXPECT_EQ(first.itemsWaiting, kBoxes);
-    EXPECT_EQ(first.meshesUploaded, 0);  // nothing of it packed in the frame itself
+    EXPECT_GT(first.itemsWaiting, kBoxes / 2);
+    EXPECT_EQ(first.proxies, first.itemsWaiting);
+    EXPECT_GT(first.meshesUploaded, 0);              // the largest, at once
+    EXPECT_LT(first.meshesUploaded, kBoxes / 4);     // the rest on other threads
     EXPECT_TRUE(gl.renderer->preparing());
+    // The model stands there as boxes, all over its extent: its first and its last rows.
+    const QImage shown = gl.image();
+    const auto modelAround = [&](QPoint p) {
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                if (!close(pixel(shown, p.x() + dx, p.y() + dy), pixel(background, p.x() + dx, p.y() + dy), 10))
+                    return true;
+        return false;
+    };
+    for (const QPoint p : {QPoint(60, 140), QPoint(160, 120), QPoint(240, 110)})
+        EXPECT_TRUE(modelAround(p)) << p.x() << "," << p.y();
+    EXPECT_FALSE(modelAround({160, 20}));  // the sky above it
 
-    int steps = 0, meshes = 0, groups = 0;
+    int steps = 0, meshes = first.meshesUploaded, groups = 0;
     std::size_t bytes = 0;
     std::vector<render::FrameStats> frames;
     while (gl.renderer->preparing()) {
@@ -333,11 +344,11 @@ TEST(SceneRenderer, AModelThatComesInIsWalkedInStepsAndEndsAsTheFrameDrawnInOneG
     EXPECT_FALSE(gl.image() == before);
 }
 
-// A frame of a camera move whose draw calls do not fit in its time, at its least resolution,
-// leaves out what is smallest on screen: the floor under the model stays, transparent elements
-// among the largest stay, and the frames that follow leave out the same ones. The frame at rest
-// after them draws everything, as in one go.
-TEST(SceneRenderer, AMovingFrameThatDoesNotFitLeavesOutTheSmallestOnScreenAndTheSameOnes)
+// Frames of a camera move whose draw calls do not fit in their time, at their least resolution,
+// draw a share of the model chosen as the move begins: the largest elements of every part of it
+// (the floor under the model stays, transparent elements among the largest stay), the same ones
+// in every frame of the move. The frame at rest after them draws everything, as in one go.
+TEST(SceneRenderer, MovingFramesThatDoNotFitDrawTheLargestAllOverTheModelAndTheSameOnes)
 {
     auto scene = litScene();
     auto eye = camera({-40, -60, 90}, {75, 60, 0});
@@ -373,16 +384,17 @@ TEST(SceneRenderer, AMovingFrameThatDoesNotFitLeavesOutTheSmallestOnScreenAndThe
         cut.push_back(gl.renderer->lastFrame());
         images.push_back(gl.image());
     }
-    // The first ones draw everything, slowly: the frames after them learn to keep to their time.
-    for (const render::FrameStats& f : cut)
+    for (const render::FrameStats& f : cut) {
         EXPECT_TRUE(f.finished);
-    for (const render::FrameStats& f : {cut[10], cut[11]}) {
         EXPECT_TRUE(f.cutShort);
+        EXPECT_LT(f.share, 1.0);
+        EXPECT_EQ(f.share, cut[0].share);
         EXPECT_GT(f.drawCalls, 0);
         EXPECT_LT(f.drawCalls, whole.drawCalls);
+        EXPECT_EQ(f.drawCalls, cut[0].drawCalls);
     }
-    EXPECT_EQ(cut[10].drawCalls, cut[11].drawCalls);
-    EXPECT_TRUE(images[10] == images[11]);
+    for (const QImage& image : images)
+        EXPECT_TRUE(image == images.front());
     // The floor, in front of the model and around it, as the whole frame shows it.
     for (const QPoint p : {QPoint(4, 236), QPoint(316, 236), QPoint(160, 236)})
         EXPECT_TRUE(close(pixel(images.back(), p.x(), p.y()), pixel(wholeImage, p.x(), p.y()), 24))

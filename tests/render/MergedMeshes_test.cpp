@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using render::MergeMember;
@@ -146,5 +147,71 @@ TEST(MergedMeshes, DenseChunksGetCoarserLevelsThatStayInPlace)
             EXPECT_GE(p.z, c.bounds.min.z - c.cells[k]);
             EXPECT_LE(p.z, c.bounds.max.z + c.cells[k]);
         }
+    }
+}
+
+// Within a chunk the largest members come first, so that a leading share of every chunk (what a
+// frame while moving draws) holds the largest members and whole ones only.
+TEST(MergedMeshes, AChunkListsItsLargestMembersFirstAndItsLeadingShareEndsOnAMember)
+{
+    const PackedMesh mesh = triangle();
+    const std::vector<double> scales{1, 6, 2, 8, 3};
+    std::vector<MergeMember> members;
+    for (size_t i = 0; i < scales.size(); ++i) {
+        const Mat4 placed = Mat4::compose({double(i), 0, 0}, {}, {scales[i], scales[i], 1}) *
+                            Mat4::translation(mesh.origin);
+        members.push_back({&mesh, 0, placed, boundsOf(mesh, placed)});
+    }
+    const render::MergedMesh m = render::mergeMembers(members, 1 << 30);
+    ASSERT_EQ(m.chunks.size(), 1u);
+    const render::MergedChunk& c = m.chunks[0];
+    ASSERT_EQ(c.memberEnds.size(), scales.size());
+    EXPECT_EQ(c.memberEnds.back(), c.element.indexCount);
+    // Each member's triangle, in the chunk's order: its extent along X is its scale.
+    std::vector<double> extents;
+    for (size_t k = 0, begin = 0; k < c.memberEnds.size(); begin = size_t(c.memberEnds[k++])) {
+        double lo = 1e300, hi = -1e300;
+        for (size_t i = begin; i < size_t(c.memberEnds[k]); ++i) {
+            const double x = position(m, m.indices[size_t(c.element.firstIndex) + i]).x;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        extents.push_back(hi - lo);
+    }
+    EXPECT_NEAR(extents[0], 8, 1e-4);
+    EXPECT_TRUE(std::is_sorted(extents.rbegin(), extents.rend())) << "largest first";
+
+    const struct {
+        double share;
+        int indices;
+    } cases[] = {{1.0, 15}, {0.0, 3}, {0.5, 6}, {0.79, 9}, {0.8, 12}, {2.0, 15}};
+    for (const auto& k : cases)
+        EXPECT_EQ(render::leadingIndices(c.memberEnds, k.share), k.indices) << k.share;
+    EXPECT_EQ(render::leadingIndices({}, 0.5), 0);
+}
+
+// The coarser levels keep the members' order: their ends rise to the level's whole.
+TEST(MergedMeshes, CoarserLevelsEndTheirMembersInTheSameOrder)
+{
+    const PackedMesh sphere = render::packGeometry(*scene::makeSphere(1.0, 96));
+    std::vector<MergeMember> members;
+    for (int i = 0; i < 3; ++i) {
+        const Mat4 placed = Mat4::compose({i * 3.0, 0, 0}, {}, {1.0 + i, 1.0 + i, 1.0 + i}) *
+                            Mat4::translation(sphere.origin);
+        members.push_back({&sphere, 0, placed, boundsOf(sphere, placed)});
+    }
+    const render::MergedMesh m = render::mergeMembers(members, 1 << 30);
+    ASSERT_EQ(m.chunks.size(), 1u);
+    const render::MergedChunk& c = m.chunks[0];
+    ASSERT_FALSE(c.coarser.empty());
+    ASSERT_EQ(c.coarserMemberEnds.size(), c.coarser.size());
+    for (size_t k = 0; k < c.coarser.size(); ++k) {
+        const std::vector<int>& ends = c.coarserMemberEnds[k];
+        ASSERT_EQ(ends.size(), c.memberEnds.size());
+        EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end()));
+        EXPECT_EQ(ends.back(), c.coarser[k].indexCount);
+        EXPECT_GT(ends.front(), 0) << "the largest sphere keeps triangles at every level";
+        for (int e : ends)
+            EXPECT_EQ(e % 3, 0);
     }
 }

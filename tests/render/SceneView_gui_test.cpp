@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace rendertest;
 using scene::Color;
 using scene::Vec3;
@@ -234,44 +236,50 @@ TEST(SceneView, AnimatedMoveEndsExactlyAtTheRequestedPose)
     EXPECT_EQ(f.view.pointOfView()->camera->zNear, nearBefore);
 }
 
+// Flights in these tests are long enough that no machine ends one before its first frame: the
+// test stops it once that frame is shown.
+constexpr double kLongFlightSeconds = 600;
+
 TEST(SceneView, TheFrameBeforeAFlightsFirstStepIsAQuickOne)
 {
     ViewFixture f;
     f.view.snapshot();
-    ESPERAR_QUE(!f.view.isMoving());
-    int frames = 0;
-    bool firstMoving = false;
+    ESPERAR_QUE(!f.view.isMoving() && f.view.showsLastRequest());
+    std::optional<bool> firstMoving;
     QObject::connect(&f.view, &render::SceneView::frameRendered, [&] {
-        if (frames++ == 0)
-            firstMoving = f.view.isMoving();
+        if (!firstMoving)
+            firstMoving = f.view.shownFrameMoving();
     });
     // As the viewport moves the camera: the target first (which redraws), then the flight.
     f.view.setCameraTarget({2.5, 0, 0});
-    f.view.animateCamera({8, -8, 6}, f.view.pointOfView()->orientation, 0.8);
-    ESPERAR_QUE(frames > 0);
-    EXPECT_TRUE(firstMoving);
-    ESPERAR_QUE(!f.view.isAnimatingCamera() && !f.view.isMoving());
+    f.view.animateCamera({8, -8, 6}, f.view.pointOfView()->orientation, kLongFlightSeconds);
+    ESPERAR_QUE(firstMoving.has_value());
+    EXPECT_TRUE(*firstMoving);
+    f.view.stopCameraAnimation();
+    ESPERAR_QUE(!f.view.isMoving() && f.view.showsLastRequest() && !f.view.shownFrameMoving());
 }
 
 TEST(SceneView, ShadowsNeverDrawnBeforeComeWithTheFrameAtRestAfterAFlight)
 {
     ViewFixture f;
     f.view.snapshot();
-    ESPERAR_QUE(!f.view.isMoving());
+    ESPERAR_QUE(!f.view.isMoving() && f.view.showsLastRequest());
     struct Frame {
-        bool moving, shadowDrawn;
+        bool moving, shadowed;
     };
     std::vector<Frame> frames;
     QObject::connect(&f.view, &render::SceneView::frameRendered, [&] {
-        frames.push_back({f.view.isMoving(), f.view.lastFrameStats()->shadowMapRendered});
+        frames.push_back({f.view.shownFrameMoving(), f.view.lastFrameStats()->shadowed});
     });
     // The scene gets its first shadows as the camera starts flying.
     f.scene->rootNode()->addChild(directionalLight({-1, 1, -2}, 1000, true, 20));
-    f.view.animateCamera({8, -8, 6}, f.view.pointOfView()->orientation, 0.3);
-    ESPERAR_QUE(!f.view.isAnimatingCamera() && !f.view.isMoving() && !frames.empty() && !frames.back().moving);
+    f.view.animateCamera({8, -8, 6}, f.view.pointOfView()->orientation, kLongFlightSeconds);
+    ESPERAR_QUE(!frames.empty());
+    f.view.stopCameraAnimation();
+    ESPERAR_QUE(!f.view.isMoving() && f.view.showsLastRequest() && !frames.back().moving);
     ASSERT_TRUE(frames.front().moving);
-    EXPECT_FALSE(frames.front().shadowDrawn);
-    EXPECT_TRUE(frames.back().shadowDrawn);
+    EXPECT_FALSE(frames.front().shadowed);
+    EXPECT_TRUE(frames.back().shadowed);
 }
 
 TEST(SceneView, TexturesLookAtRestAsBeforeTheQuickFramesOfAMove)
