@@ -78,6 +78,17 @@ void mixMaterial(std::size_t& h, const scene::Material& m)
 }
 
 // What of a node itself shows, before its children.
+void mixNode(const scene::Node& node, std::size_t& h);
+
+// The same on its own: what a walk mixes into the scene's signature for the node, and into the
+// stamp of its items (which a child added or removed leaves as it is).
+std::size_t nodeHash(const scene::Node& node)
+{
+    std::size_t h = 0x2545f491;
+    mixNode(node, h);
+    return h;
+}
+
 void mixNode(const scene::Node& node, std::size_t& h)
 {
     mixPtr(h, &node);
@@ -103,7 +114,14 @@ void mixNode(const scene::Node& node, std::size_t& h)
         }
     if (node.light)
         mixLight(h, *node.light);
-    mix(h, node.children().size());
+}
+
+// What a walk mixes into the scene's signature for a node: the node and how many children it has.
+void mixIntoSignature(std::size_t& signature, const scene::Node& node, std::size_t own)
+{
+    mix(signature, own);
+    if (!node.hidden)
+        mix(signature, node.children().size());
 }
 
 }  // namespace
@@ -166,16 +184,84 @@ void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawL
     metThisWalk_ = 0;
     signature_ = signature;
     view_ = view;
+    listed_ = pending_ = 0;
+    written_ = false;
+    if (previous_ && !out.items.empty())
+        previous_ = nullptr;  // kept items are written from the list's start only
     if (root)
         visit(root, nullptr, out);
+    if (stack_.empty())
+        finish(out);
+}
+
+template <class Make>
+void DrawListWalk::addItem(const scene::Node& node, std::size_t stamp, DrawList& out, Make make)
+{
+    constexpr std::size_t kBlock = decltype(DrawList::items)::kBlockSize;
+    const std::size_t index = listed_;
+    if (index % kBlock == 0)
+        written_ = false;
+    const bool keep = previous_ && index < previous_->items.size() && previous_->items[index].node == &node &&
+                      previous_->items[index].stamp == stamp;
+    if (keep) {
+        markMet(*node.geometry);
+        if (written_)
+            out.items.push_back(previous_->items[index]);
+        else
+            ++pending_;
+    } else {
+        flushKept(out);
+        written_ = true;
+        out.items.push_back(make());
+    }
+    ++listed_;
+    // A block whose items all stay is the previous list's own.
+    if (listed_ % kBlock == 0 && pending_ == kBlock) {
+        out.items.appendBlockOf(previous_->items, index / kBlock);
+        pending_ = 0;
+    }
+}
+
+void DrawListWalk::flushKept(DrawList& out)
+{
+    for (std::size_t k = listed_ - pending_; k < listed_; ++k)
+        out.items.push_back(previous_->items[k]);
+    pending_ = 0;
+}
+
+void DrawListWalk::finish(DrawList& out)
+{
+    constexpr std::size_t kBlock = decltype(DrawList::items)::kBlockSize;
+    // The last block, partly full, is shared when it is the previous list's last, as it was.
+    if (pending_ > 0 && pending_ == listed_ % kBlock && previous_->items.size() == listed_) {
+        out.items.appendBlockOf(previous_->items, (listed_ - 1) / kBlock);
+        pending_ = 0;
+    }
+    flushKept(out);
+}
+
+void DrawListWalk::markMet(const scene::Geometry& geometry)
+{
+    if (!keepCopies_)
+        return;
+    for (const scene::MaterialPtr& m : geometry.materials) {
+        if (!m)
+            continue;
+        const auto it = frozen_.find(m.get());
+        if (it != frozen_.end() && it->second.seen != walks_) {
+            it->second.seen = walks_;
+            ++metThisWalk_;
+        }
+    }
 }
 
 // Resolves a node's transform and opacity, notes its geometry and light, and opens it for its
 // children: the order is the tree's, depth first.
 void DrawListWalk::visit(const scene::NodePtr& node, const Open* parent, DrawList& out)
 {
+    const std::size_t own = nodeHash(*node);
     if (signature_)
-        mixNode(*node, *signature_);
+        mixIntoSignature(*signature_, *node, own);
     if (node->hidden)
         return;
     scene::Mat4 world = parent ? parent->world * node->localTransform() : node->localTransform();
@@ -187,18 +273,22 @@ void DrawListWalk::visit(const scene::NodePtr& node, const Open* parent, DrawLis
         world = world * scene::Mat4::scaling({k, k, k});
     }
     const double opacity = (parent ? parent->opacity : 1.0) * node->opacity;
+    std::size_t stamp = parent ? parent->stamp : 0x51a3f;
+    mix(stamp, own);
     if (node->light) {
         out.lights.push_back({std::make_shared<const scene::Light>(*node->light), world});
         out.lightsSeenFromCamera = out.lightsSeenFromCamera || billboarded;
     }
     if (node->geometry && opacity > 0) {
         if (billboarded)
-            out.seenFromCamera.emplace_back(out.items.size(), node);
-        out.items.push_back(
-            {node.get(), node->geometry, freeze(*node->geometry), world, opacity, node->renderingOrder, billboarded});
+            out.seenFromCamera.emplace_back(listed_, node);
+        addItem(*node, stamp, out, [&] {
+            return DrawItem{node.get(), node->geometry, freeze(*node->geometry), world, opacity,
+                            node->renderingOrder, billboarded, stamp};
+        });
     }
     if (!node->children().empty())
-        stack_.push_back({node, world, opacity, billboarded, 0});
+        stack_.push_back({node, world, opacity, billboarded, stamp, 0});
 }
 
 FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
@@ -257,9 +347,11 @@ std::size_t DrawListWalk::step(std::size_t nodes, DrawList& out)
             continue;
         ++visited;
         // `top` moves when the stack grows.
-        const Open parent{nullptr, top.world, top.opacity, top.billboarded, 0};
+        const Open parent{nullptr, top.world, top.opacity, top.billboarded, top.stamp, 0};
         visit(child, &parent, out);
     }
+    if (stack_.empty())
+        finish(out);
     return visited;
 }
 
@@ -295,7 +387,7 @@ void SignatureWalk::start(const scene::Scene* scene)
 void SignatureWalk::visit(const scene::NodePtr& node)
 {
     ++visited_;
-    mixNode(*node, hash_);
+    mixIntoSignature(hash_, *node, nodeHash(*node));
     if (!node->hidden && !node->children().empty())
         stack_.push_back({node, 0});
 }

@@ -27,6 +27,9 @@ struct DrawItem {
     double opacity = 1;           // product of the node's and its ancestors' opacity
     int renderingOrder = 0;
     bool billboarded = false;     // it or an ancestor is a billboard: depends on the camera
+    // Hash of what the item was made from (the node and its ancestors as they were): a walk that
+    // meets the node in the same place and state again keeps the item as it is.
+    std::size_t stamp = 0;
 };
 
 struct LightItem {
@@ -70,6 +73,11 @@ public:
     // then hands over those of materials the last walk no longer met.
     void keepCopies(bool keep) { keepCopies_ = keep; }
     std::vector<std::shared_ptr<const scene::Material>> forgetUnseen();
+    // The walk started next keeps the items of `previous` (a list walked before from the same
+    // root) that its nodes would make again as they are, and shares every block of `previous`
+    // whose items all stay: after a change to a few nodes, the new list holds new items for those
+    // only. `previous` must outlive the walk.
+    void reuseFrom(const DrawList* previous) { previous_ = previous; }
     // Visits at most `nodes` more nodes, appending to `out`; returns how many it visited. The walk
     // is over once it is no longer underway().
     std::size_t step(std::size_t nodes, DrawList& out);
@@ -82,10 +90,21 @@ private:
         scene::Mat4 world;
         double opacity = 1;
         bool billboarded = false;
-        std::size_t next = 0;  // child to visit next
+        std::size_t stamp = 0;  // of the node and its ancestors
+        std::size_t next = 0;   // child to visit next
     };
     void visit(const scene::NodePtr& node, const Open* parent, DrawList& out);
     FrozenLooks freeze(const scene::Geometry& geometry);
+    // Item number `index` of the list, made from `node` as `stamp` says: kept from the previous
+    // list when it holds that one, made by `make` otherwise.
+    template <class Make>
+    void addItem(const scene::Node& node, std::size_t stamp, DrawList& out, Make make);
+    // Writes out the items kept from the previous list and not written yet.
+    void flushKept(DrawList& out);
+    // At the walk's end: the kept items at the end of the list.
+    void finish(DrawList& out);
+    // Notes the copies of the looks of a kept item's materials as met by this walk.
+    void markMet(const scene::Geometry& geometry);
 
     std::vector<Open> stack_;
     DrawView view_;
@@ -99,6 +118,12 @@ private:
     };
     std::unordered_map<const scene::Material*, Frozen> frozen_;
     bool keepCopies_ = false;
+    const DrawList* previous_ = nullptr;
+    // Items listed so far, of which the last `pending_` are kept from the previous list and not
+    // written out yet: a block whose items all stay is shared rather than copied.
+    std::size_t listed_ = 0;
+    std::size_t pending_ = 0;
+    bool written_ = false;  // the block under way is written item by item
     std::uint64_t walks_ = 0;
     std::size_t metThisWalk_ = 0;  // copies the walk under way has met: all of them leaves none to forget
 };

@@ -32,6 +32,8 @@ constexpr std::size_t kPartIndices = 100'000;
 constexpr std::size_t kSeparateMembers = 2048;
 // Members of groups handed to the threads to merge by one frame (at least one group).
 constexpr std::size_t kMergeMembersPerFrame = 40'000;
+// Boxes standing in for items not ready yet, at most, of each kind (opaque, see-through).
+constexpr std::size_t kMostProxyBoxes = 2000;
 // Items a step of the plan takes between looks at the clock.
 constexpr std::size_t kItemsPerLook = 2048;
 
@@ -766,6 +768,7 @@ bool FramePlanner::collectCasters(FramePlan& plan, const SliceClock& clock)
 {
     if (cursor_ == 0) {
         plan.proxies.clear();
+        plan.proxiedItems = 0;
         seeThroughProxies_.clear();
         haveProxyOrigin_ = false;
     }
@@ -797,6 +800,8 @@ bool FramePlanner::collectCasters(FramePlan& plan, const SliceClock& clock)
                                      std::max(plan.casterBounds.max.z, w.z)};
         }
     }
+    joinProxyBoxes(plan.proxies, kMostProxyBoxes);
+    joinProxyBoxes(seeThroughProxies_, kMostProxyBoxes);
     plan.opaqueProxies = plan.proxies.size();
     plan.proxies.insert(plan.proxies.end(), seeThroughProxies_.begin(), seeThroughProxies_.end());
     seeThroughProxies_.clear();
@@ -828,6 +833,7 @@ void FramePlanner::addProxy(FramePlan& plan, std::size_t i)
                          {float(hi.x), float(hi.y), float(hi.z)},
                          {float(c.r), float(c.g), float(c.b), float(alpha)}};
     (alpha < 0.999 ? seeThroughProxies_ : plan.proxies).push_back(proxy);
+    ++plan.proxiedItems;
 }
 
 void FramePlanner::sweep(std::uint64_t frame)

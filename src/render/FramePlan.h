@@ -7,6 +7,7 @@
 #include "render/DrawList.h"
 #include "render/FrameSlicing.h"
 #include "render/GpuCache.h"
+#include "render/ProxyBoxes.h"
 #include "render/SceneRenderer.h"
 
 #include <QSize>
@@ -32,14 +33,6 @@ struct DrawnGroup {
     scene::Mat4 placed;
 };
 
-// A box standing in for an item the frame leaves out as not ready yet: the outline of a model
-// while it is prepared. Corners relative to the plan's proxyOrigin, in single precision.
-struct ProxyBox {
-    float min[3];
-    float max[3];
-    float color[4];  // not premultiplied
-};
-
 struct FramePlan {
     QSize targetSize;  // of the target
     QSize size;        // drawn (smaller at a reduced scale)
@@ -60,10 +53,11 @@ struct FramePlan {
     std::vector<char> merged;         // per flat element: drawn in a merged group
     std::vector<DrawnGroup> drawnGroups;
 
-    // Boxes of the items left out as not ready yet, the opaque ones first; the serial changes
-    // whenever they do.
+    // Boxes standing in for the items left out as not ready yet (joined where there are many),
+    // corners relative to proxyOrigin, the opaque ones first; the serial changes whenever they do.
     std::vector<ProxyBox> proxies;
     std::size_t opaqueProxies = 0;
+    int proxiedItems = 0;  // items the boxes stand in for
     scene::Vec3 proxyOrigin;
     std::uint64_t proxySerial = 0;
 

@@ -19,6 +19,12 @@ namespace {
 using scene::Mat4;
 using scene::Vec3;
 
+// A corner of a box standing in for an item not ready yet.
+struct ProxyCorner {
+    float position[3];
+    std::uint8_t color[4];
+};
+
 constexpr GLenum kLowerLeft = 0x8CA1;
 constexpr GLenum kZeroToOne = 0x935F;
 constexpr GLenum kNegativeOneToOne = 0x935E;
@@ -76,43 +82,18 @@ MainPass::MainPass()
     glGenVertexArrays(1, &emptyVao_);
 
     auto p = [this](const char* name) { return proxy_.uniformLocation(name); };
-    proxyLoc_ = {p("uModelView"), p("uProjection"), p("uLit"),        p("uAmbient"),
+    proxyLoc_ = {p("uModelView"),  p("uProjection"),     p("uLit"),       p("uAmbient"),
                  p("uLightCount"), p("uLightDirection"), p("uLightColor")};
-    // A unit cube, each face turned outwards (counter-clockwise seen from outside) with its normal.
-    struct Face {
-        float a[3], b[3], c[3], d[3], n[3];
-    };
-    const Face faces[] = {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}, {1, 0, 0}},
-                          {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {-1, 0, 0}},
-                          {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}},
-                          {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, -1, 0}},
-                          {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}},
-                          {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
-    std::vector<float> cube;
-    for (const Face& f : faces)
-        for (const float* v : {f.a, f.b, f.c, f.a, f.c, f.d})
-            cube.insert(cube.end(), {v[0], v[1], v[2], f.n[0], f.n[1], f.n[2]});
     glGenVertexArrays(1, &proxyVao_);
-    glGenBuffers(1, &cubeBuffer_);
-    glGenBuffers(1, &proxyBuffer_);
+    glGenBuffers(1, &proxyVertices_);
+    glGenBuffers(1, &proxyIndices_);
     glBindVertexArray(proxyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, cubeBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cube.size() * sizeof(float)), cube.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, proxyVertices_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ProxyCorner), reinterpret_cast<void*>(offsetof(ProxyCorner, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindBuffer(GL_ARRAY_BUFFER, proxyBuffer_);
-    const struct {
-        GLuint location;
-        GLint size;
-        std::size_t offset;
-    } perBox[] = {{2, 3, offsetof(ProxyBox, min)}, {3, 3, offsetof(ProxyBox, max)}, {4, 4, offsetof(ProxyBox, color)}};
-    for (const auto& a : perBox) {
-        glEnableVertexAttribArray(a.location);
-        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(ProxyBox), reinterpret_cast<void*>(a.offset));
-        glVertexAttribDivisor(a.location, 1);
-    }
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ProxyCorner), reinterpret_cast<void*>(offsetof(ProxyCorner, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, proxyIndices_);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -128,7 +109,7 @@ MainPass::~MainPass()
         glDeleteVertexArrays(1, &emptyVao_);
     if (proxyVao_)
         glDeleteVertexArrays(1, &proxyVao_);
-    for (GLuint* buffer : {&cubeBuffer_, &proxyBuffer_})
+    for (GLuint* buffer : {&proxyVertices_, &proxyIndices_})
         if (*buffer)
             glDeleteBuffers(1, buffer);
     if (finishedFbo_)
@@ -598,11 +579,34 @@ void MainPass::drawProxies(const FramePlan& plan, const std::array<float, 16>& p
     const std::size_t count = (seeThrough ? plan.proxies.size() : plan.opaqueProxies) - first;
     if (count == 0)
         return;
+    glBindVertexArray(proxyVao_);
     if (uploadedProxies_ != plan.proxySerial) {
-        glBindBuffer(GL_ARRAY_BUFFER, proxyBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plan.proxies.size() * sizeof(ProxyBox)), plan.proxies.data(),
-                     GL_STREAM_DRAW);
+        // Eight corners and twelve triangles a box, each face turned outwards.
+        static constexpr std::uint32_t kFaces[36] = {1, 3, 7, 1, 7, 5, 0, 4, 6, 0, 6, 2, 2, 6, 7, 2, 7, 3,
+                                                     0, 1, 5, 0, 5, 4, 4, 5, 7, 4, 7, 6, 0, 2, 3, 0, 3, 1};
+        std::vector<ProxyCorner> corners;
+        std::vector<std::uint32_t> indices;
+        corners.reserve(plan.proxies.size() * 8);
+        indices.reserve(plan.proxies.size() * 36);
+        for (const ProxyBox& b : plan.proxies) {
+            const std::uint32_t base = std::uint32_t(corners.size());
+            ProxyCorner c{};
+            for (int k = 0; k < 4; ++k)
+                c.color[k] = std::uint8_t(std::lround(std::clamp(b.color[k], 0.0f, 1.0f) * 255));
+            for (int k = 0; k < 8; ++k) {
+                c.position[0] = k & 1 ? b.max[0] : b.min[0];
+                c.position[1] = k & 2 ? b.max[1] : b.min[1];
+                c.position[2] = k & 4 ? b.max[2] : b.min[2];
+                corners.push_back(c);
+            }
+            for (std::uint32_t i : kFaces)
+                indices.push_back(base + i);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, proxyVertices_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(ProxyCorner)), corners.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                     GL_STREAM_DRAW);
         uploadedProxies_ = plan.proxySerial;
     }
     proxy_.bind();
@@ -623,21 +627,12 @@ void MainPass::drawProxies(const FramePlan& plan, const std::array<float, 16>& p
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    glBindVertexArray(proxyVao_);
-    // Instances from `first`: the per-box attributes start there.
-    glBindBuffer(GL_ARRAY_BUFFER, proxyBuffer_);
-    const std::size_t base = first * sizeof(ProxyBox);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(ProxyBox), reinterpret_cast<void*>(base + offsetof(ProxyBox, min)));
-    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(ProxyBox), reinterpret_cast<void*>(base + offsetof(ProxyBox, max)));
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(ProxyBox),
-                          reinterpret_cast<void*>(base + offsetof(ProxyBox, color)));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, GLsizei(count));
+    glDrawElements(GL_TRIANGLES, GLsizei(count * 36), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(first * 36 * sizeof(std::uint32_t)));
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     ++stats.drawCalls;
-    stats.proxies += int(count);
 }
 
 void MainPass::resolve(const FramePlan& plan, unsigned target, FrameStats& stats)

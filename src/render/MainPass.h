@@ -94,8 +94,10 @@ private:
     struct {
         int modelView, projection, lit, ambient, lightCount, lightDirection, lightColor;
     } proxyLoc_{};
-    GLuint proxyVao_ = 0, cubeBuffer_ = 0, proxyBuffer_ = 0;
-    std::uint64_t uploadedProxies_ = 0;  // the plan's proxy serial in proxyBuffer_
+    // The plan's boxes as corners and triangles: a software rasteriser draws one large call many
+    // times faster than as many instances of a cube.
+    GLuint proxyVao_ = 0, proxyVertices_ = 0, proxyIndices_ = 0;
+    std::uint64_t uploadedProxies_ = 0;  // the plan's proxy serial in those buffers
     bool opaqueProxiesDrawn_ = true, seeThroughProxiesDrawn_ = true;
     struct {
         int modelView, projection, normalMatrix, shadowMatrix, lightingModel, diffuseColor, hasDiffuseMap,

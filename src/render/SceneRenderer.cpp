@@ -210,6 +210,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         stats_.shadowed = slicing.shadowIndex >= 0;
         slicing.stage = Stage::Shadow;
         stats_.itemsWaiting = int(std::count(plan.waiting.begin(), plan.waiting.end(), 1));
+        stats_.proxies = plan.proxiedItems;
     }
     ++stats_.slices;
     const bool shadowing = slicing.stage == Stage::Shadow;

@@ -26,6 +26,7 @@ void SnapshotWalk::begin(const scene::ScenePtr& scene, const DrawView& view, std
     building_->root = root_.get();
     if (sign)
         building_->version = signatureSeed(*scene);
+    walk_.reuseFrom(taken_ && taken_->root == root_.get() ? &taken_->list : nullptr);
     walk_.start(root_, view, building_->list, sign ? &building_->version : nullptr);
 }
 
@@ -40,6 +41,7 @@ bool SnapshotWalk::step(std::size_t nodes)
 void SnapshotWalk::cancel()
 {
     walk_.reset();
+    walk_.reuseFrom(nullptr);
     releaseElsewhere(std::exchange(building_, nullptr));
     root_.reset();
 }
@@ -60,6 +62,8 @@ std::shared_ptr<const SceneSnapshot> SnapshotWalk::take()
         taken->list.seenFromCamera.emplace_back(i, nullptr);
     lightsSeenFromCamera_ = taken->list.lightsSeenFromCamera;
     takenRoot_ = std::move(root_);
+    // The next snapshot keeps what did not change of this one.
+    releaseElsewhere(std::exchange(taken_, taken));
     return taken;
 }
 

@@ -31,6 +31,9 @@ using Placements = std::vector<std::pair<std::size_t, scene::Mat4>>;
 // Takes snapshots of a scene in steps of a bounded number of nodes, so that a scene of a hundred
 // thousand nodes is taken over several events of its thread. A scene changed between steps gives
 // a snapshot of neither state: the signature taken before it tells, and the next one corrects it.
+// A snapshot keeps the items of the last one taken whose nodes did not change, sharing its blocks
+// of items where none did: after a highlight, the new snapshot differs from the last in the
+// block that holds the highlighted item, and the render thread is handed that much new.
 class SnapshotWalk {
 public:
     // Starts a snapshot of `scene` for a signature of `version`, the items that turn to the camera
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<SceneSnapshot> building_;
     scene::NodePtr root_;
     // Of the last snapshot taken.
+    std::shared_ptr<const SceneSnapshot> taken_;
     scene::NodePtr takenRoot_;
     std::vector<std::pair<std::size_t, scene::NodePtr>> seenFromCamera_;
     bool lightsSeenFromCamera_ = false;

@@ -3,29 +3,26 @@
 namespace render::shaders {
 
 const char* const kProxyVertex = R"(#version 330 core
-layout(location = 0) in vec3 aCorner;  // of the unit cube, 0..1
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec3 iMin;
-layout(location = 3) in vec3 iMax;
-layout(location = 4) in vec4 iColor;
+layout(location = 0) in vec3 aPosition;  // a box corner, relative to the boxes' origin
+layout(location = 1) in vec4 aColor;
 
 uniform mat4 uModelView;  // the view after the boxes' origin
 uniform mat4 uProjection;
 
-out vec3 vNormal;
+out vec3 vViewPosition;
 out vec4 vColor;
 
 void main()
 {
-    vec4 p = uModelView * vec4(mix(iMin, iMax, aCorner), 1.0);
-    vNormal = mat3(uModelView) * aNormal;
-    vColor = iColor;
+    vec4 p = uModelView * vec4(aPosition, 1.0);
+    vViewPosition = p.xyz;
+    vColor = aColor;
     gl_Position = uProjection * p;
 }
 )";
 
 const char* const kProxyFragment = R"(#version 330 core
-in vec3 vNormal;
+in vec3 vViewPosition;
 in vec4 vColor;
 
 out vec4 fragColor;
@@ -40,7 +37,8 @@ void main()
 {
     vec3 light = vec3(1.0);
     if (uLit) {
-        vec3 n = normalize(vNormal);
+        // The face's own normal: a box's faces are flat.
+        vec3 n = normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
         light = uAmbient;
         for (int i = 0; i < uLightCount; ++i)
             light += uLightColor[i] * max(dot(n, uLightDirection[i]), 0.0);

@@ -11,9 +11,8 @@ extern const char* const kSurfaceFragment;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 
-// Boxes standing in for items not ready yet, one instance each: a unit cube per vertex, the
-// box's corners relative to an origin and its colour per instance; lit by the ambient and the
-// directional lights only.
+// Boxes standing in for items not ready yet: corners relative to an origin, with the box's
+// colour; each face lit by its own normal, by the ambient and the directional lights only.
 extern const char* const kProxyVertex;
 extern const char* const kProxyFragment;
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace render;
 
 namespace {
@@ -136,4 +139,60 @@ TEST(SceneSnapshot, PlacementsForAnotherCameraAreThoseAWalkFromItGives)
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
                 EXPECT_NEAR(world.m[c][r], seen.items[i].world.m[c][r], 1e-9);
+}
+
+// A snapshot taken after a change keeps the items of the last one that did not change, sharing
+// their blocks, and holds what a walk anew lists: the render thread is handed the changed block,
+// not a copy of everything.
+TEST(SceneSnapshot, ASnapshotAfterAChangeSharesWhatDidNotChangeWithTheLastOne)
+{
+    constexpr std::size_t kBlock = decltype(DrawList::items)::kBlockSize;
+    constexpr int kNodes = 3 * int(kBlock) + 100;
+    const DrawView view = from({10, -10, 8});
+    struct Case {
+        const char* change;
+        std::function<void(scene::Node& root)> apply;
+        std::size_t sharedBlocks;  // at least, of the four
+    };
+    const std::vector<Case> cases{
+        {"recolour one", [](scene::Node& r) { r.children()[kBlock + 7]->geometry->materials[0]->diffuse.contents = scene::Color{1, 0, 0, 1}; }, 3},
+        {"move one", [](scene::Node& r) { r.children()[2 * kBlock + 3]->position.z += 1; }, 3},
+        {"add a marker", [](scene::Node& r) { r.addChild(scene::Node::make(triangle({0, 1, 0, 1}))); }, 3},
+        {"hide one", [](scene::Node& r) { r.children()[2 * kBlock + 50]->hidden = true; }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto s = scene::makeScene();
+        for (int i = 0; i < kNodes; ++i) {
+            auto n = scene::Node::make(triangle({0.5, 0.5, 0.5, 1}));
+            n->position = {double(i % 100), double(i / 100), 0};
+            s->rootNode()->addChild(n);
+        }
+        SnapshotWalk walk;
+        walk.start(s, view);
+        walk.step(std::size_t(-1));
+        const auto before = walk.take();
+        c.apply(*s->rootNode());
+        walk.start(s, view);
+        while (!walk.step(1000)) {
+        }
+        const auto after = walk.take();
+
+        EXPECT_EQ(after->version, sceneSignature(s.get()));
+        const DrawList anew = collectDrawList(*s->rootNode(), view);
+        ASSERT_EQ(after->list.items.size(), anew.items.size());
+        for (std::size_t i = 0; i < anew.items.size(); ++i) {
+            const DrawItem& a = after->list.items[i];
+            const DrawItem& b = anew.items[i];
+            ASSERT_EQ(a.node, b.node) << i;
+            EXPECT_EQ(a.world.translationPart(), b.world.translationPart()) << i;
+            ASSERT_EQ(a.looks.size(), 1u);
+            EXPECT_EQ(*a.looks[0]->diffuse.color(), *b.looks[0]->diffuse.color()) << i;
+        }
+        std::size_t shared = 0;
+        for (std::size_t i = 0; i < after->list.items.size(); i += kBlock)
+            shared += after->list.items.sharesBlockWith(before->list.items, i) ? 1 : 0;
+        EXPECT_GE(shared, c.sharedBlocks);
+        EXPECT_LT(shared, 4u);
+    }
 }
