@@ -84,23 +84,26 @@ void QUELVAApp::construirMenus()
 
 void QUELVAApp::salir()
 {
-    contentView_->antesDeDescartarProyecto([this] { cerrarSinPreguntar([] { QApplication::closeAllWindows(); }); });
+    contentView_->antesDeDescartarProyecto([this] { cerrarTodas(); });
 }
 
-void QUELVAApp::cerrarSinPreguntar(const std::function<void()>& cerrar)
+void QUELVAApp::cerrarTodas()
 {
-    cerrandoRespondido_ = true;
-    cerrar();
-    cerrandoRespondido_ = false;
+    cerrandoTodas_ = true;
+    QApplication::closeAllWindows();
+    cerrandoTodas_ = false;
+    cerradasTodas_ = true;
 }
 
 bool QUELVAApp::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == ventana_.get() && evento->type() == QEvent::Close && !cerrandoRespondido_
-        && contentView_->hayCambiosSinGuardar()) {
-        // The window stays until the question is answered; the answer closes it again.
-        evento->ignore();
-        contentView_->preguntarGuardarCambios([this] { cerrarSinPreguntar([this] { ventana_->close(); }); });
+    if (objeto == ventana_.get() && evento->type() == QEvent::Close && !cerrandoTodas_) {
+        // A report left open would keep the program running with no main window. Answered at
+        // once (nothing to ask), the others are closed by now while this one, already closing,
+        // was skipped: it goes on. Else it stays until the answer closes every window.
+        cerradasTodas_ = false;
+        salir();
+        evento->setAccepted(cerradasTodas_);
         return true;
     }
     return QObject::eventFilter(objeto, evento);

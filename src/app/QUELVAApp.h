@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 namespace quelva {
@@ -32,17 +31,18 @@ public:
     void salir();
 
 protected:
-    // Closing the main window asks about unsaved changes first.
+    // Closing the main window is "Salir": the same question, and the tool and report windows go too.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void construirMenus();
-    // Closes without asking again: the question was answered.
-    void cerrarSinPreguntar(const std::function<void()>& cerrar);
+    // Closes every window without asking again: the question was answered.
+    void cerrarTodas();
 
     std::unique_ptr<QMainWindow> ventana_;
     ContentView* contentView_ = nullptr;  // owned by the window
-    bool cerrandoRespondido_ = false;
+    bool cerrandoTodas_ = false;
+    bool cerradasTodas_ = false;  // set once every window was told to close
     RuedaSoloConFoco* rueda_ = nullptr;  // children; installed on the application
     AnilloFoco* anillo_ = nullptr;
     AtajosDeMenu* atajos_ = nullptr;
