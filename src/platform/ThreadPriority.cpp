@@ -1,6 +1,10 @@
 #include "platform/ThreadPriority.h"
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -25,19 +29,45 @@ int threadNiceValue()
     return niceOf(::gettid());
 }
 
-bool runBelowGui()
+namespace {
+
+// Puts `thread` of this process below the main one.
+bool lower(pid_t thread)
 {
-    const pid_t self = ::gettid();
     const pid_t main = ::getpid();
-    if (self == main)
+    if (thread == main)
         return false;
     const int gui = niceOf(main);
     const int target = std::min(gui + kNiceBelowGui, 19);
-    if (niceOf(self) >= target)
-        return niceOf(self) > gui;
+    if (niceOf(thread) >= target)
+        return niceOf(thread) > gui;
     // Raising a nice value needs no privilege.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), target);
-    return niceOf(self) > gui;
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), target);
+    return niceOf(thread) > gui;
+}
+
+}  // namespace
+
+bool runBelowGui()
+{
+    return lower(::gettid());
+}
+
+int runThreadsBelowGui(std::string_view prefix)
+{
+    int below = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        pid_t thread = 0;
+        const std::string id = task.path().filename().string();
+        if (std::from_chars(id.data(), id.data() + id.size(), thread).ec == std::errc() && lower(thread))
+            ++below;
+    }
+    return below;
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace platform {
 
 // How far below the GUI thread background threads run, in nice steps: a thread at this distance
@@ -13,6 +15,11 @@ inline constexpr int kNiceBelowGui = 10;
 // inherit the value. A thread already that low is left as it is, and the main thread is never
 // lowered. Returns whether the thread now runs below the main thread.
 bool runBelowGui();
+
+// The same for the threads of this process whose names begin with `prefix`: threads a library
+// made for itself from whichever thread called it first (a software rasteriser's, made with the
+// first OpenGL context, inherit the GUI thread's share). Returns how many run below it.
+int runThreadsBelowGui(std::string_view prefix);
 
 // The calling thread's nice value.
 int threadNiceValue();

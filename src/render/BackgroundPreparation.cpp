@@ -1,5 +1,7 @@
 #include "render/BackgroundPreparation.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -87,6 +89,8 @@ std::future<T> inBackground(F work)
     auto promise = std::make_shared<std::promise<T>>();
     std::future<T> result = promise->get_future();
     backgroundPool().start([promise, work = std::move(work)]() mutable {
+        static thread_local const bool below = platform::runBelowGui();
+        (void)below;
         try {
             promise->set_value(work());
         } catch (...) {

@@ -1,5 +1,7 @@
 #include "render/OffscreenContext.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -56,6 +58,9 @@ OffscreenContext::OffscreenContext(const char* purpose)
     context_->functions();
     context_->extraFunctions();
     context_->doneCurrent();
+    // A software rasteriser makes its threads with the first context, on this thread, at its
+    // share: they draw below the GUI thread, as the drawing threads do.
+    platform::runThreadsBelowGui("llvmpipe");
     valid_ = true;
 }
 

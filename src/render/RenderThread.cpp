@@ -2,6 +2,8 @@
 
 #include "render/OffscreenContext.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QtDebug>
@@ -128,6 +130,7 @@ void RenderThread::snapshot(FrameRequest request, QObject* receiver, std::functi
 
 void RenderThread::run()
 {
+    platform::runBelowGui();
     if (!gl_->makeCurrent()) {
         qWarning() << "render: the render thread's context cannot be made current";
         gl_->end();

@@ -1,6 +1,6 @@
 #include "render/SceneSnapshot.h"
 
-#include <QThreadPool>
+#include "platform/Queues.h"
 
 namespace render {
 
@@ -54,7 +54,7 @@ std::shared_ptr<const SceneSnapshot> SnapshotWalk::take()
     // Copies of looks no longer met are let go of on a pool thread too (a model unlinked has a
     // hundred thousand of them).
     if (auto gone = walk_.forgetUnseen(); gone.size() >= 4096)
-        QThreadPool::globalInstance()->start([held = std::move(gone)]() mutable { held.clear(); });
+        platform::BackgroundQueue::post([held = std::move(gone)]() mutable { held.clear(); });
     // The nodes stay here: the render thread may hold the snapshot past their life.
     seenFromCamera_ = std::move(taken->list.seenFromCamera);
     taken->list.seenFromCamera.clear();
@@ -83,7 +83,7 @@ void releaseElsewhere(std::shared_ptr<const SceneSnapshot> snapshot)
     // Small ones go here and now; a holder elsewhere frees it where it lets go.
     if (!snapshot || snapshot.use_count() > 1 || snapshot->list.items.size() < 4096)
         return;
-    QThreadPool::globalInstance()->start([held = std::move(snapshot)]() mutable { held.reset(); });
+    platform::BackgroundQueue::post([held = std::move(snapshot)]() mutable { held.reset(); });
 }
 
 std::shared_ptr<const SceneSnapshot> takeSnapshot(const scene::Scene& scene, const DrawView& view, std::size_t version)

@@ -2,6 +2,8 @@
 
 #include "render/OffscreenContext.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <QtDebug>
 #include <chrono>
 #include <memory>
@@ -61,6 +63,7 @@ quint64 ThumbnailThread::draw(FrameRequest request)
 
 void ThumbnailThread::run()
 {
+    platform::runBelowGui();
     if (!gl_->makeCurrent()) {
         qWarning() << "render: the thumbnails' context cannot be made current";
         jobLoop(nullptr);

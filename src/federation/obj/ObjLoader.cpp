@@ -339,6 +339,8 @@ scene::NodePtr construirNodo(const Grupo& grupo, const Modelo& m)
     elementos.push_back(std::move(triangulos));
 
     auto geometria = std::make_shared<scene::Geometry>(std::move(fuentes), std::move(elementos));
+    // Measured here, off the GUI and drawing threads, which ask for them of every element.
+    geometria->localBounds();
     geometria->name = grupo.nombre;
     auto material = scene::makeMaterial();
     material->diffuse.contents = scene::Color::white(0.75, 1.0);
