@@ -49,17 +49,11 @@ QString textoCodigo(int codigo)
 }
 
 // Which way libzip was using a file when the system refused. Archives are written through a
-// temporary file, so a plain open is always one for reading (an archive or a source file).
+// temporary file, so a plain open is always one for reading (an archive or a source file). The
+// other steps fail in practice while an archive is written: a seek flushes pending writes.
 FileAccess sentido(int codigo)
 {
-    switch (codigo) {
-    case ZIP_ER_WRITE:
-    case ZIP_ER_TMPOPEN:
-    case ZIP_ER_RENAME:
-    case ZIP_ER_REMOVE:
-    case ZIP_ER_CLOSE: return FileAccess::writing;
-    default: return FileAccess::reading;
-    }
+    return codigo == ZIP_ER_OPEN || codigo == ZIP_ER_READ ? FileAccess::reading : FileAccess::writing;
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(SystemErrors, ZipErrorsCarryTheSystemReasonOnce)
         {ZIP_ER_WRITE, EFBIG, "el archivo supera el tamaño permitido"},
         {ZIP_ER_TMPOPEN, EACCES, "no se pudo crear el archivo temporal: no hay permiso para escribir ahí"},
         {ZIP_ER_RENAME, EXDEV, "no se pudo renombrar el archivo temporal: el origen y el destino están en discos distintos"},
-        {ZIP_ER_SEEK, EIO, "no se pudo desplazar dentro del archivo: error de entrada/salida del disco"},
+        {ZIP_ER_SEEK, EFBIG, "no se pudo desplazar dentro del archivo: el archivo supera el tamaño permitido"},
         {ZIP_ER_NOZIP, 0, "no es un archivo zip"},
         {ZIP_ER_NOENT, 0, "el archivo no existe"},
     };
