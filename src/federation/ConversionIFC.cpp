@@ -2,6 +2,7 @@
 
 #include "federation/obj/ObjLoader.h"
 #include "platform/ProcessRunner.h"
+#include "platform/SystemErrors.h"
 #include "platform/TemporaryFiles.h"
 #include "viewport/NormalizarMateriales.h"
 
@@ -10,10 +11,13 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <new>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelva {
 
@@ -52,16 +56,25 @@ QString mensajeSenal(std::int32_t senal)
     return QStringLiteral("El conversor IFC se detuvo inesperadamente (señal %1).").arg(senal);
 }
 
-QString describirErrorCopia(const std::error_code& ec)
+// The copy reads the chosen file and writes the work copy; the error does not say which side
+// failed, so the chosen file is asked whether it can be read, and the reason worded for that side.
+QString describirErrorCopia(const QString& archivo, const std::error_code& ec)
 {
-    switch (ec.value()) {
-    case ENOENT: return QStringLiteral("el archivo no existe.");
-    case EACCES:
-    case EPERM: return QStringLiteral("no hay permiso para leer el archivo o escribir la copia.");
-    case ENOSPC: return QStringLiteral("no queda espacio en el disco.");
-    case EISDIR: return QStringLiteral("la ruta es una carpeta, no un archivo.");
-    default: return QString::fromLocal8Bit(ec.message().c_str());
-    }
+    using platform::FileAccess;
+    const QByteArray ruta = QFile::encodeName(archivo);
+    struct stat info {};
+    int lectura = 0;
+    if (::stat(ruta.constData(), &info) != 0)
+        lectura = errno;
+    else if (S_ISDIR(info.st_mode))
+        lectura = EISDIR;
+    else if (const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); fd < 0)
+        lectura = errno;
+    else
+        ::close(fd);
+    if (lectura != 0)
+        return platform::systemErrorText(lectura, FileAccess::reading) + u'.';
+    return platform::systemErrorText(ec.value(), FileAccess::writing) + u'.';
 }
 
 void reemplazarTodo(std::string& texto, const std::string& buscado, const std::string& nuevo)
@@ -99,7 +112,8 @@ std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QStr
     std::error_code ec;
     if (!fs::copy_file(rutaSistema(archivo), rutaSistema(copia), ec) || ec) {
         eliminarSinError(copia);  // a copy cut short by a full disk
-        return Fallo::de(Fallo::Tipo::copia, describirErrorCopia(ec ? ec : std::make_error_code(std::errc::io_error)));
+        const std::error_code motivo = ec ? ec : std::make_error_code(std::errc::io_error);
+        return Fallo::de(Fallo::Tipo::copia, describirErrorCopia(archivo, motivo));
     }
 
     platform::ProcessResult proceso = platform::runProcess(motor, argumentosConversor(copia, rutaOBJ));

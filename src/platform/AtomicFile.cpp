@@ -1,12 +1,13 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/SystemErrors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -178,7 +179,7 @@ std::variant<Preparado, QString> preparar(const QString& path)
     quitarRestos(QFileInfo(p.destino).absolutePath());
     auto reserva = reservar(p.destino);
     if (const int* error = std::get_if<int>(&reserva))
-        return fallo(path, systemErrorText(*error));
+        return fallo(path, systemErrorText(*error, FileAccess::writing));
     std::tie(p.fd, p.temporal) = std::get<std::pair<int, QByteArray>>(reserva);
     return p;
 }
@@ -193,7 +194,7 @@ std::optional<QString> terminar(const QString& path, const Preparado& p, int& fd
             ::close(fd);
         fd = -1;
         ::unlink(desde.constData());
-        return fallo(path, systemErrorText(error));
+        return fallo(path, systemErrorText(error, FileAccess::writing));
     };
     if (::fchmod(fd, p.modo) != 0)
         return deshacer(errno);
@@ -226,7 +227,7 @@ public:
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
-                error_ = w < 0 && errno != 0 ? errno : EIO;
+                anotar(w < 0 && errno != 0 ? errno : EIO);
                 continue;
             }
             p += w;
@@ -240,7 +241,7 @@ public:
     {
         if (!vaciar() || ::lseek(fd_, off_t(posicion), SEEK_SET) < 0) {
             if (error_ == 0)
-                error_ = errno != 0 ? errno : EIO;
+                anotar(errno != 0 ? errno : EIO);
             return false;
         }
         return QIODevice::seek(posicion);
@@ -259,6 +260,13 @@ protected:
     }
 
 private:
+    // Whoever writes through the device and asks it why it failed reads the reason in Spanish.
+    void anotar(int error)
+    {
+        error_ = error;
+        setErrorString(systemErrorText(error, FileAccess::writing));
+    }
+
     static constexpr qsizetype kTamanoBloque = 256 * 1024;
     int fd_;
     QByteArray pendiente_;
@@ -266,26 +274,6 @@ private:
 };
 
 }  // namespace
-
-QString systemErrorText(int e)
-{
-    switch (e) {
-    case ENOENT: return QStringLiteral("la carpeta no existe");
-    case ENOTDIR: return QStringLiteral("una parte de la ruta no es una carpeta");
-    case EACCES:
-    case EPERM: return QStringLiteral("no hay permiso para escribir ahí");
-    case ENOSPC: return QStringLiteral("no queda espacio en el disco");
-    case EDQUOT: return QStringLiteral("se superó la cuota de disco");
-    case EFBIG: return QStringLiteral("el archivo supera el tamaño permitido");
-    case EROFS: return QStringLiteral("el disco es de solo lectura");
-    case EISDIR: return QStringLiteral("en esa ruta hay una carpeta");
-    case EIO: return QStringLiteral("error de entrada/salida del disco");
-    case ENAMETOOLONG: return QStringLiteral("el nombre es demasiado largo");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("hay demasiados archivos abiertos");
-    default: return QStringLiteral("error del sistema %1 (%2)").arg(e).arg(QString::fromLocal8Bit(std::strerror(e)));
-    }
-}
 
 std::optional<QString> replaceFileAtomically(const QString& path, const QByteArray& bytes)
 {
@@ -321,7 +309,7 @@ std::optional<QString> replaceFileAtomicallyWith(
         const int e = errno;
         ::unlink(producido.constData());
         soltarReserva();
-        return fallo(path, systemErrorText(e));
+        return fallo(path, systemErrorText(e, FileAccess::writing));
     }
     auto resultado = terminar(path, p, fd, producido);
     soltarReserva();
@@ -376,7 +364,7 @@ std::optional<QString> AtomicFileWriter::commit()
     if (const int error = state_->salida->error(); error != 0) {
         const QString path = state_->path;
         abort();
-        return fallo(path, systemErrorText(error));
+        return fallo(path, systemErrorText(error, FileAccess::writing));
     }
     auto resultado = terminar(state_->path, state_->preparado, state_->preparado.fd, state_->preparado.temporal);
     state_.reset();

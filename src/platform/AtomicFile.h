@@ -48,7 +48,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Spanish text for an errno value, for messages shown to the user.
-QString systemErrorText(int errorNumber);
-
 }  // namespace platform

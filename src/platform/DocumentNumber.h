@@ -78,20 +78,22 @@ inline std::variant<double, QString> documentReal(const nlohmann::json& v, doubl
 }
 
 // A whole number field: written without fraction or exponent ("2.0" is not whole), within range.
+// A number no type holds (past 64 bits, or past the largest double however written: 1e400) is
+// out of range before anything else, as in every other field.
 inline std::variant<std::int64_t, QString> documentInteger(const nlohmann::json& v, std::int64_t lowest,
                                                            std::int64_t highest)
 {
     const auto fuera = [&](const QString& texto) {
         return outOfRangeReason(texto, QString::number(lowest), QString::number(highest));
     };
-    if (const auto digits = largeDocumentNumberDigits(v)) {
-        if (digits->find_first_of(".eE") == std::string::npos)
-            return fuera(QString::fromStdString(*digits));
-    } else if (v.is_number_unsigned()) {
+    if (const auto digits = largeDocumentNumberDigits(v))
+        return fuera(QString::fromStdString(*digits));
+    if (v.is_number_unsigned()) {
         if (highest < 0 || v.get<std::uint64_t>() > std::uint64_t(highest))
             return fuera(QString::number(v.get<std::uint64_t>()));
         return std::int64_t(v.get<std::uint64_t>());
-    } else if (v.is_number_integer()) {
+    }
+    if (v.is_number_integer()) {
         const std::int64_t n = v.get<std::int64_t>();
         if (n < lowest || n > highest)
             return fuera(QString::number(n));

@@ -1,9 +1,10 @@
 #include "platform/RegularFile.h"
 
+#include "platform/SystemErrors.h"
+
 #include <QDir>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +13,14 @@ namespace platform {
 
 namespace {
 
+QString sinLeer(const QString& nombre, const QString& motivo)
+{
+    return QStringLiteral("No se pudo leer «%1»: %2.").arg(nombre, motivo);
+}
+
 QString sinLeer(const QString& nombre, int error)
 {
-    return QStringLiteral("No se pudo leer «%1»: %2").arg(nombre, QString::fromLocal8Bit(std::strerror(error)));
+    return sinLeer(nombre, systemErrorText(error, FileAccess::reading));
 }
 
 }  // namespace
@@ -43,10 +49,15 @@ std::variant<OpenedRegularFile, QString> openRegularFileForReading(const QString
     abierto.file = std::make_unique<QFile>();
     if (!abierto.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return QStringLiteral("No se pudo leer «%1»: %2").arg(nombre, abierto.file->errorString());
+        return readErrorText(path, *abierto.file);
     }
     abierto.size = static_cast<qint64>(info.st_size);
     return abierto;
+}
+
+QString readErrorText(const QString& path, const QFileDevice& file)
+{
+    return sinLeer(QDir::toNativeSeparators(path), qtSystemErrorText(file.errorString(), FileAccess::reading));
 }
 
 }  // namespace platform

@@ -17,4 +17,7 @@ struct OpenedRegularFile {
 // refused before anything can block on it or read it whole; the error names the file, in Spanish.
 std::variant<OpenedRegularFile, QString> openRegularFileForReading(const QString& path);
 
+// "No se pudo leer «path»: " and the reason `file` failed, in Spanish, worded for reading.
+QString readErrorText(const QString& path, const QFileDevice& file);
+
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/SafeExtraction.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/SystemErrors.h"
 #include "platform/ZipReader.h"
 
 #include <QDir>
@@ -28,6 +28,12 @@
 namespace platform {
 
 namespace {
+
+// Everything that can fail here on the system's side is writing the extracted files.
+QString motivoEscritura(int error)
+{
+    return systemErrorText(error, FileAccess::writing);
+}
 
 QString tamano(std::uint64_t bytes)
 {
@@ -115,11 +121,11 @@ std::optional<QString> escribirEntrada(const ZipReader& zip, int raiz, const Pla
     const QString hoja = partes.takeLast();
     auto carpeta = abrirCarpeta(raiz, partes);
     if (const int* e = std::get_if<int>(&carpeta))
-        return QStringLiteral("No se pudo crear la carpeta de «%1»: %2.").arg(p.path, systemErrorText(*e));
+        return QStringLiteral("No se pudo crear la carpeta de «%1»: %2.").arg(p.path, motivoEscritura(*e));
     Descriptor archivo(::openat(std::get<Descriptor>(carpeta).get(), QFile::encodeName(hoja).constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (archivo.get() < 0)
-        return QStringLiteral("No se pudo crear «%1»: %2.").arg(p.path, systemErrorText(errno));
+        return QStringLiteral("No se pudo crear «%1»: %2.").arg(p.path, motivoEscritura(errno));
     std::uint64_t deEsta = 0;
     std::optional<QString> problema;
     auto error = zip.read(p.index, [&](const char* data, std::size_t size) {
@@ -129,7 +135,7 @@ std::optional<QString> escribirEntrada(const ZipReader& zip, int raiz, const Pla
             return false;
         }
         if (!escribirTodo(archivo.get(), data, size)) {
-            problema = QStringLiteral("No se pudo escribir «%1»: %2.").arg(p.path, systemErrorText(errno));
+            problema = QStringLiteral("No se pudo escribir «%1»: %2.").arg(p.path, motivoEscritura(errno));
             return false;
         }
         // Another worker failed: the whole extraction is thrown away.
@@ -144,7 +150,7 @@ std::optional<QString> escribirEntrada(const ZipReader& zip, int raiz, const Pla
     if (deEsta != p.size)
         return QStringLiteral("La entrada «%1» contiene menos datos de los que declara.").arg(p.path);
     if (::close(archivo.release()) != 0)
-        return QStringLiteral("No se pudo escribir «%1»: %2.").arg(p.path, systemErrorText(errno));
+        return QStringLiteral("No se pudo escribir «%1»: %2.").arg(p.path, motivoEscritura(errno));
     return std::nullopt;
 }
 
@@ -249,14 +255,14 @@ std::optional<QString> extractZipSafely(const QString& archivePath, const QStrin
     const QString parcial = destino.absoluteFilePath() + QStringLiteral(".partial");
     const QByteArray parcialLocal = QFile::encodeName(parcial);
     if (::mkdir(parcialLocal.constData(), 0777) != 0)
-        return QStringLiteral("No se pudo crear la carpeta «%1»: %2.").arg(parcial, systemErrorText(errno));
+        return QStringLiteral("No se pudo crear la carpeta «%1»: %2.").arg(parcial, motivoEscritura(errno));
     auto fallo = [&](const QString& motivo) -> std::optional<QString> {
         QDir(parcial).removeRecursively();
         return motivo;
     };
     Descriptor raiz(::open(parcialLocal.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (raiz.get() < 0)
-        return fallo(QStringLiteral("No se pudo abrir la carpeta «%1»: %2.").arg(parcial, systemErrorText(errno)));
+        return fallo(QStringLiteral("No se pudo abrir la carpeta «%1»: %2.").arg(parcial, motivoEscritura(errno)));
 
     // Folders first, in archive order; then the files, several at a time, each
     // worker reading the archive through its own reader.
@@ -267,7 +273,7 @@ std::optional<QString> extractZipSafely(const QString& archivePath, const QStrin
             partes.removeLast();
         auto carpeta = abrirCarpeta(raiz.get(), partes);
         if (const int* e = std::get_if<int>(&carpeta))
-            return fallo(QStringLiteral("No se pudo crear la carpeta de «%1»: %2.").arg(p.path, systemErrorText(*e)));
+            return fallo(QStringLiteral("No se pudo crear la carpeta de «%1»: %2.").arg(p.path, motivoEscritura(*e)));
         if (!p.folder)
             archivosPlan.push_back(&p);
     }
@@ -321,7 +327,7 @@ std::optional<QString> extractZipSafely(const QString& archivePath, const QStrin
     const QByteArray final = QFile::encodeName(destino.absoluteFilePath());
     if (::renameat2(AT_FDCWD, parcialLocal.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE) != 0)
         return fallo(QStringLiteral("No se pudo mover «%1» a «%2»: %3.")
-                         .arg(parcial, destino.absoluteFilePath(), systemErrorText(errno)));
+                         .arg(parcial, destino.absoluteFilePath(), motivoEscritura(errno)));
     return std::nullopt;
 }
 

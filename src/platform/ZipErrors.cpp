@@ -1,6 +1,6 @@
 #include "platform/ZipErrors.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/SystemErrors.h"
 
 #include <zip.h>
 
@@ -48,15 +48,27 @@ QString textoCodigo(int codigo)
     }
 }
 
+// Which way libzip was using a file when the system refused. Archives are written through a
+// temporary file, so a plain open is always one for reading (an archive or a source file). The
+// other steps fail in practice while an archive is written: a seek flushes pending writes.
+FileAccess sentido(int codigo)
+{
+    return codigo == ZIP_ER_OPEN || codigo == ZIP_ER_READ ? FileAccess::reading : FileAccess::writing;
+}
+
 }  // namespace
 
 QString zipErrorText(const zip_error* error)
 {
-    const QString texto = textoCodigo(zip_error_code_zip(error));
+    const int codigo = zip_error_code_zip(error);
     const int sistema = zip_error_code_system(error);
-    if (sistema != 0 && zip_error_system_type(error) == ZIP_ET_SYS)
-        return texto + QStringLiteral(": ") + systemErrorText(sistema);
-    return texto;
+    if (sistema == 0 || zip_error_system_type(error) != ZIP_ET_SYS)
+        return textoCodigo(codigo);
+    const QString motivo = systemErrorText(sistema, sentido(codigo));
+    // Opening, reading or writing is what the caller's sentence already says was tried.
+    if (codigo == ZIP_ER_OPEN || codigo == ZIP_ER_READ || codigo == ZIP_ER_WRITE)
+        return motivo;
+    return textoCodigo(codigo) + QStringLiteral(": ") + motivo;
 }
 
 QString zipErrorText(int zipCode, int systemCode)

@@ -1,6 +1,7 @@
 #include "platform/ZipWriter.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/SystemErrors.h"
 #include "platform/ZipErrors.h"
 
 #include <QFile>
@@ -182,7 +183,7 @@ std::optional<QString> ZipWriter::finish(const QString& path)
             carpetaPartes.emplace(temporal + QStringLiteral(".partes-XXXXXX"));
             if (!carpetaPartes->isValid())
                 return QStringLiteral("No se pudo crear la carpeta de trabajo junto a «%1»: %2.")
-                    .arg(path, carpetaPartes->errorString());
+                    .arg(path, qtSystemErrorText(carpetaPartes->errorString(), FileAccess::writing));
             for (std::size_t i = 0; i < partes.size(); ++i)
                 partes[i].ruta = carpetaPartes->filePath(QString::number(i) + QStringLiteral(".zip"));
             QThreadPool hilos;

@@ -39,7 +39,7 @@ std::variant<ProyectoQUELVA, QString> leerArchivoProyecto(const QString& ruta)
             .arg(kTamanoMaximoProyecto / (1024 * 1024));
     auto leido = leerProyectoQUELVA(archivo);
     if (archivo.error() != QFileDevice::NoError)
-        return QStringLiteral("No se pudo leer «%1»: %2").arg(nombre, archivo.errorString());
+        return platform::readErrorText(ruta, archivo);
     return leido;
 }
 

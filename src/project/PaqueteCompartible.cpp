@@ -1,5 +1,6 @@
 #include "project/PaqueteCompartible.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SafeExtraction.h"
 #include "platform/ZipWriter.h"
 #include "project/CodificacionProyecto.h"
@@ -177,8 +178,7 @@ std::variant<PaqueteAbierto, ErrorPaquete> importarPaquete(const QString& paquet
     if (json.size() > kTamanoMaximoProyecto)
         return fallo({ErrorPaquete::otro, QStringLiteral("El proyecto del paquete es demasiado grande para abrirlo.")});
     if (!json.open(QIODevice::ReadOnly))
-        return fallo({ErrorPaquete::otro,
-                      QStringLiteral("No se pudo leer «%1»: %2").arg(kProyectoJson, json.errorString())});
+        return fallo({ErrorPaquete::otro, platform::readErrorText(kProyectoJson, json)});
     auto decodificado = decodificarProyectoQUELVA(json.readAll());
     if (const QString* motivo = std::get_if<QString>(&decodificado))
         return fallo({ErrorPaquete::otro, *motivo});

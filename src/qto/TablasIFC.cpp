@@ -4,9 +4,9 @@
 
 namespace quelva {
 
-const std::array<TipoIFCConocido, 26>& tiposIFCConocidos()
+const std::array<TipoIFCConocido, 28>& tiposIFCConocidos()
 {
-    static const std::array<TipoIFCConocido, 26> tabla = {{
+    static const std::array<TipoIFCConocido, 28> tabla = {{
         {"IFCWALL", "Muro", 1800},
         {"IFCWALLSTANDARDCASE", "Muro estándar", 1800},
         {"IFCSLAB", "Losa", 2400},
@@ -33,6 +33,9 @@ const std::array<TipoIFCConocido, 26>& tiposIFCConocidos()
         {"IFCFOOTING", "Cimiento", 2400},
         {"IFCPILE", "Pilote", 2400},
         {"IFCRAILING", "Barandal", 7850},
+        // IFC 4 furniture comes as these subtypes, and is furniture all the same.
+        {"IFCFURNITURE", "Mobiliario", 500},
+        {"IFCSYSTEMFURNITUREELEMENT", "Mobiliario", 500},
     }};
     return tabla;
 }

@@ -14,8 +14,8 @@ struct TipoIFCConocido {
     float densidad;      // kg/m³
 };
 
-// The 26 classes the take-off knows by name and density.
-const std::array<TipoIFCConocido, 26>& tiposIFCConocidos();
+// The 28 classes the take-off knows by name and density.
+const std::array<TipoIFCConocido, 28>& tiposIFCConocidos();
 
 // Exact match, letter case included; none for any other class.
 const TipoIFCConocido* buscarTipoIFC(std::string_view clase);

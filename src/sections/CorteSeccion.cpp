@@ -295,6 +295,9 @@ QString nombreTipoIFC(const QString& claseIFC)
         {"IFCFOOTING", "Fundación"},
         {"IFCPILE", "Pilote"},
         {"IFCRAILING", "Baranda"},
+        // The subtypes IFC 4 exporters write for furniture.
+        {"IFCFURNITURE", "Mobiliario"},
+        {"IFCSYSTEMFURNITUREELEMENT", "Mobiliario"},
     };
     if (const auto it = tabla.find(claseIFC.toStdString()); it != tabla.end())
         return QString::fromUtf8(it->second);

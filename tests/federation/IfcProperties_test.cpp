@@ -88,15 +88,17 @@ TEST(IfcProperties, UnsetSetNameAndLaterPropertyValues)
     EXPECT_EQ(tabla.at("Caja"), (PropiedadesElementoIFC{{"__tipoIFC", "IFCBUILDINGELEMENTPROXY"}, {kSep + "A", "2"}}));
 }
 
-TEST(IfcProperties, ElementTypesAreTheTwentySixOnly)
+TEST(IfcProperties, ElementTypesAreTheTwentyEightOnly)
 {
     const char* tipos[] = {"IFCWALL", "IFCWALLSTANDARDCASE", "IFCSLAB", "IFCBEAM", "IFCCOLUMN", "IFCDOOR",
                            "IFCWINDOW", "IFCSTAIR", "IFCSTAIRFLIGHT", "IFCROOF", "IFCSPACE",
                            "IFCFURNISHINGELEMENT", "IFCMEMBER", "IFCPLATE", "IFCFLOWSEGMENT", "IFCFLOWTERMINAL",
                            "IFCFLOWFITTING", "IFCPIPESEGMENT", "IFCPIPEFITTING", "IFCDUCTSEGMENT",
                            "IFCDUCTFITTING", "IFCBUILDINGELEMENTPROXY", "IFCCOVERING", "IFCFOOTING", "IFCPILE",
-                           "IFCRAILING", "IFCSLABSTANDARDCASE", "IFCCURTAINWALL", "IFCOPENINGELEMENT",
-                           "IFCBUILDINGSTOREY", "IFCFLOWCONTROLLER", "IFCSITE", "IFCPROPERTYSET"};
+                           "IFCRAILING", "IFCFURNITURE", "IFCSYSTEMFURNITUREELEMENT",
+                           // not elements
+                           "IFCSLABSTANDARDCASE", "IFCCURTAINWALL", "IFCOPENINGELEMENT", "IFCBUILDINGSTOREY",
+                           "IFCFLOWCONTROLLER", "IFCSITE", "IFCPROPERTYSET"};
     std::string datos;
     int n = 1;
     for (const char* tipo : tipos) {
@@ -104,8 +106,8 @@ TEST(IfcProperties, ElementTypesAreTheTwentySixOnly)
         ++n;
     }
     const auto tabla = desdeTexto(datos);
-    EXPECT_EQ(tabla.size(), 26u);
-    for (int i = 0; i < 26; ++i)
+    EXPECT_EQ(tabla.size(), 28u);
+    for (int i = 0; i < 28; ++i)
         EXPECT_EQ(tabla.count(tipos[i]), 1u) << tipos[i];
 }
 

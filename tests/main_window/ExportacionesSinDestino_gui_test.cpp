@@ -6,7 +6,7 @@
 #include "clash/ReporteHTML.h"
 #include "comments/PaqueteBCFComentarios.h"
 #include "comments/ReportePDFComentarios.h"
-#include "platform/AtomicFile.h"
+#include "platform/SystemErrors.h"
 #include "project/ArchivoProyecto.h"
 #include "project/PaqueteCompartible.h"
 #include "qto/ExportarCSV.h"
@@ -122,7 +122,8 @@ TEST(Exportaciones, AFolderThatCannotBeWrittenIsNamedWithTheReasonAndNothingIsWr
             ASSERT_TRUE(error.has_value()) << "reported as a success";
             EXPECT_TRUE(error->contains(QStringLiteral("«%1»").arg(QDir::toNativeSeparators(ruta))))
                 << error->toStdString();
-            EXPECT_TRUE(error->contains(platform::systemErrorText(d.error))) << error->toStdString();
+            EXPECT_TRUE(error->contains(platform::systemErrorText(d.error, platform::FileAccess::writing)))
+                << error->toStdString();
 
             EXPECT_EQ(QDir(raiz.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       QStringList{"archivo.txt"});

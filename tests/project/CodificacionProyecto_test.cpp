@@ -377,8 +377,8 @@ QByteArray conValorCrudo(json j, const std::function<json&(json&)>& ruta, const 
 
 // A number beyond what its field holds, whether no number type holds it (1e400, 2^64) or the
 // field does not (a colour component past 1, a whole number past int), is told as out of range
-// at its list, position and key, in the digits written; a fraction in a whole field stays a
-// wrong kind. Lists hold two records, so a position shows.
+// at its list, position and key, in the digits written, whole fields included; a fraction that
+// some type holds, in a whole field, stays a wrong kind. Lists hold two records, so a position shows.
 TEST(CodificacionProyecto, NumbersBeyondTheirFieldAreToldOutOfRangeAtTheirPlace)
 {
     json base = json::parse(fixture().toStdString());
@@ -421,7 +421,9 @@ TEST(CodificacionProyecto, NumbersBeyondTheirFieldAreToldOutOfRangeAtTheirPlace)
          "-123456789012345678901234567890",
          "version: el valor -123456789012345678901234567890 está fuera de rango " + enteros64},
         {"version desbordada con exponente", [](json& j) -> json& { return j["version"]; }, "1e400",
-         "version: se esperaba un número entero."},
+         "version: el valor 1e400 está fuera de rango " + enteros64},
+        {"version negativa desbordada con exponente", [](json& j) -> json& { return j["version"]; }, "-1.5E+400",
+         "version: el valor -1.5E+400 está fuera de rango " + enteros64},
         // Records of the lists decoded on the way, and of the rest of the tree.
         {"radio desbordado",
          [](json& j) -> json& { return j["historialAnalisis"][0]["interferencias"][1]["radio"]; }, "1e400",
@@ -432,6 +434,8 @@ TEST(CodificacionProyecto, NumbersBeyondTheirFieldAreToldOutOfRangeAtTheirPlace)
          "18446744073709551616", "timeLiner.paquetes[1].colorIdx: el valor 18446744073709551616 está fuera de rango " + enteros},
         {"eje de 2^64", [](json& j) -> json& { return j["secciones"][1]["eje"]; }, "18446744073709551616",
          "secciones[1].eje: el valor 18446744073709551616 está fuera de rango " + enteros},
+        {"eje desbordado con exponente", [](json& j) -> json& { return j["secciones"][1]["eje"]; }, "1e400",
+         "secciones[1].eje: el valor 1e400 está fuera de rango " + enteros},
         {"posicion desbordada", [](json& j) -> json& { return j["secciones"][1]["posicion"]; }, "1e400",
          "secciones[1].posicion: el valor 1e400 está fuera de rango " + reales + "."},
         {"p1 desbordado", [](json& j) -> json& { return j["cotasPorSeccion"]["Planta Z = 1.00 m"][0]["p1"][0]; },

@@ -149,7 +149,8 @@ TEST(AbrirProyecto, ABadFileLeavesTheOpenProjectUntouched)
     v.federacion.showError = false;
     v.cargarProyecto(dir.filePath("no-existe.json"));
     ESPERAR_QUE(v.federacion.showError);
-    EXPECT_TRUE(v.federacion.errorMessage->startsWith("Error al cargar el proyecto: "));
+    EXPECT_EQ(*v.federacion.errorMessage, "Error al cargar el proyecto: No se pudo leer «" + dir.filePath("no-existe.json")
+                                              + "»: el archivo no existe.");
 
     // The good one replaces the project and names it after its file.
     v.federacion.showError = false;

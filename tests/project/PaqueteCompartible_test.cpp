@@ -274,7 +274,7 @@ TEST_F(Paquete, AFailedExportLeavesTheEarlierPackageAsItWas)
     EXPECT_EQ(error->codigo, ErrorPaquete::comprimir);
     // Compressing is what failed here, and the reason says so.
     EXPECT_EQ(error->descripcion, "No se pudo comprimir «" + fuente("b/cubierta") + "» para el archivo zip «" + destino()
-                                      + "»: error de escritura: el archivo supera el tamaño permitido.");
+                                      + "»: el archivo supera el tamaño permitido.");
     EXPECT_EQ(leerArchivo(destino()), "paquete anterior");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList({"fuentes", "obra.quelvapkg", "paquetes"}));

@@ -120,6 +120,10 @@ TEST(ConstruirGrupos, TakesClassNameAndDensityFromTheTables)
     } casos[] = {
         {"IFCWALL", "IFCWALL", "Muro", 1800},
         {"IFCSPACE", "IFCSPACE", "Espacio", 0},
+        // Furniture as IFC 2x3 writes it, and as IFC 4 does.
+        {"IFCFURNISHINGELEMENT", "IFCFURNISHINGELEMENT", "Mobiliario", 500},
+        {"IFCFURNITURE", "IFCFURNITURE", "Mobiliario", 500},
+        {"IFCSYSTEMFURNITUREELEMENT", "IFCSYSTEMFURNITUREELEMENT", "Mobiliario", 500},
         {"IFCCURTAINWALL", "IFCCURTAINWALL", "IFCCURTAINWALL", 1000},
         {"IfcWall", "IfcWall", "IfcWall", 1000},
         {nullptr, "IFCBUILDINGELEMENTPROXY", "Elemento genérico", 1000},
@@ -150,9 +154,9 @@ TEST(ConstruirGrupos, TakesClassNameAndDensityFromTheTables)
     EXPECT_EQ(grupos[0].items[0].propiedad("Pset_X › A"), "1");
 }
 
-TEST(ConstruirGrupos, TheTablesHoldTwentySixClasses)
+TEST(ConstruirGrupos, TheTablesHoldTwentyEightClasses)
 {
-    EXPECT_EQ(tiposIFCConocidos().size(), 26u);
+    EXPECT_EQ(tiposIFCConocidos().size(), 28u);
     EXPECT_EQ(nombreTipoIFC("IFCPIPESEGMENT"), "Tubería");
     EXPECT_EQ(densidadIFC("IFCPIPESEGMENT"), 7850.0f);
     EXPECT_EQ(nombreTipoIFC("IFCWINDOW"), "Ventana");

@@ -28,6 +28,7 @@ TEST(GenerarEtiquetas, TextsFromThePropertyTable)
     d.modelo->addChild(caja("Muro 1", {0, 0, 0}, {4, 0.2f, 3}));
     d.modelo->addChild(caja("Valvula", {5, 0, 0}, {6, 1, 1}));
     d.modelo->addChild(caja("Sin tipo", {7, 0, 0}, {8, 1, 1}));
+    d.modelo->addChild(caja("Silla", {9, 0, 0}, {10, 1, 1}));
     PropiedadesPorEspecialidad props;
     props["ARQ"]["Muro 1"] = {{"__tipoIFC", "IFCWALL"},
                               {"__material", "no"},
@@ -36,8 +37,9 @@ TEST(GenerarEtiquetas, TextsFromThePropertyTable)
                               {"Base › Nivel", "Piso 1"},
                               {"Zona › Level", "L2"}};
     props["ARQ"]["Valvula"] = {{"__tipoIFC", "IFCFLOWCONTROLLER"}, {"__storey", "no"}};
+    props["ARQ"]["Silla"] = {{"__tipoIFC", "IFCFURNITURE"}};  // as IFC 4 writes furniture
     const auto l = CorteSeccion::generarEtiquetas(tablaCon(d), kOrden, 2, props, 0.5);
-    ASSERT_EQ(l.size(), 3u);
+    ASSERT_EQ(l.size(), 4u);
     const Etiqueta2D* muro = buscar(l, "Muro 1");
     ASSERT_TRUE(muro);
     EXPECT_EQ(muro->tipoIFC, "Muro");
@@ -54,6 +56,7 @@ TEST(GenerarEtiquetas, TextsFromThePropertyTable)
     EXPECT_TRUE(valvula->material.isEmpty());  // "__" keys are never taken
     EXPECT_TRUE(valvula->nivel.isEmpty());
     EXPECT_TRUE(buscar(l, "Sin tipo")->tipoIFC.isEmpty());
+    EXPECT_EQ(buscar(l, "Silla")->tipoIFC, "Mobiliario");
 }
 
 TEST(GenerarEtiquetas, TheFirstNodeOfAnElementDecides)

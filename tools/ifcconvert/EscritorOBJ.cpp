@@ -2,6 +2,7 @@
 
 #include "PiezaOBJ.h"
 #include "SalidaPorSenal.h"
+#include "platform/SystemErrorWords.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,23 +18,15 @@
 namespace quelva::ifcconvert {
 
 namespace {
+
 constexpr std::size_t kTamBufer = 1 << 20;
-}
 
 std::string describirError(int codigo)
 {
-    switch (codigo) {
-    case ENOENT: return "la carpeta no existe";
-    case EACCES:
-    case EPERM: return "permiso denegado";
-    case ENOSPC: return "no queda espacio en el disco";
-    case EROFS: return "el sistema de archivos es de solo lectura";
-    case EISDIR: return "es una carpeta";
-    case ENOTDIR: return "una parte de la ruta no es una carpeta";
-    case EDQUOT: return "se superó la cuota de disco";
-    default: return std::strerror(codigo);
-    }
+    return platform::systemErrorWords(codigo, platform::FileAccess::writing);
 }
+
+}  // namespace
 
 EscritorOBJ::EscritorOBJ(std::string destino) : destino_(std::move(destino)) {}
 

@@ -8,9 +8,6 @@ namespace quelva::ifcconvert {
 
 struct PiezaOBJ;
 
-// Reason for a failed file operation, in Spanish for the common cases.
-std::string describirError(int codigo);
-
 // Writes the OBJ text into a temporary file beside the destination and renames it into
 // place only when everything was written, so a failed run never leaves half a file.
 class EscritorOBJ {

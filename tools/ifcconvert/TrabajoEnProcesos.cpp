@@ -1,6 +1,7 @@
 #include "TrabajoEnProcesos.h"
 
 #include "SalidaPorSenal.h"
+#include "platform/SystemErrorWords.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,12 @@ constexpr std::uint32_t kError = 2;
 // Bytes received ahead of the item due next: beyond this, only the worker that owes that item
 // is read, and the others wait on their full pipes.
 constexpr std::size_t kLimiteAdelantado = std::size_t{256} << 20;
+
+// The system's reason in Spanish: the message ends up in the application's alert.
+std::string motivo(int error)
+{
+    return platform::systemErrorWords(error, platform::FileAccess::reading);
+}
 
 bool escribirTodo(int fd, const char* datos, std::size_t n)
 {
@@ -127,7 +134,7 @@ public:
             if (::poll(sondeos.data(), sondeos.size(), -1) < 0) {
                 if (errno == EINTR)
                     continue;
-                throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+                throw std::runtime_error(std::string("poll: ") + motivo(errno));
             }
             for (std::size_t s = 0; s < sondeos.size(); ++s)
                 if (sondeos[s].revents != 0) {
@@ -192,13 +199,13 @@ private:
     {
         int tubo[2];
         if (::pipe2(tubo, O_CLOEXEC) != 0)
-            throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("pipe: ") + motivo(errno));
         int ordenes[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ordenes) != 0) {
             const int error = errno;
             ::close(tubo[0]);
             ::close(tubo[1]);
-            throw std::runtime_error(std::string("socketpair: ") + std::strerror(error));
+            throw std::runtime_error(std::string("socketpair: ") + motivo(error));
         }
         const pid_t padre = ::getpid();
         const pid_t pid = ::fork();
@@ -206,7 +213,7 @@ private:
             const int error = errno;
             for (const int fd : {tubo[0], tubo[1], ordenes[0], ordenes[1]})
                 ::close(fd);
-            throw std::runtime_error(std::string("fork: ") + std::strerror(error));
+            throw std::runtime_error(std::string("fork: ") + motivo(error));
         }
         if (pid == 0) {
             ::close(ordenes[0]);
@@ -312,7 +319,7 @@ private:
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 return std::nullopt;
-            throw std::runtime_error(std::string("read: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("read: ") + motivo(errno));
         }
         if (n > 0) {
             t.entrada.append(bloque, static_cast<std::size_t>(n));

@@ -18,6 +18,7 @@
 #include "SalidaPorSenal.h"
 #include "SegmentosCurva.h"
 #include "TrabajoEnProcesos.h"
+#include "platform/SystemErrorWords.h"
 
 #include <cctype>
 #include <cerrno>
@@ -65,6 +66,11 @@ int fallar(const std::string& mensaje, int codigo = kErrorConversion)
 {
     std::fprintf(stderr, "IfcConvert: %s\n", mensaje.c_str());
     return codigo;
+}
+
+std::string motivoLectura(int error)
+{
+    return platform::systemErrorWords(error, platform::FileAccess::reading);
 }
 
 void avisar(const std::string& mensaje)
@@ -223,12 +229,12 @@ int convertir(const std::string& entrada, const std::string& salida, Procesos pr
     struct stat info {};
     if (::stat(entrada.c_str(), &info) != 0)
         return fallar(errno == ENOENT ? "el archivo IFC no existe: " + entrada
-                                      : "no se pudo leer el archivo IFC " + entrada + ": " + describirError(errno));
+                                      : "no se pudo leer el archivo IFC " + entrada + ": " + motivoLectura(errno));
     if (S_ISDIR(info.st_mode))
         return fallar("no se pudo leer el archivo IFC " + entrada + ": es una carpeta");
     std::string texto;
     if (const int error = leerArchivo(entrada, texto))
-        return fallar("no se pudo leer el archivo IFC " + entrada + ": " + describirError(error));
+        return fallar("no se pudo leer el archivo IFC " + entrada + ": " + motivoLectura(error));
 
     if (texto.find_first_not_of(" \t\r\n") == std::string::npos)
         return fallar("el archivo IFC está vacío: " + entrada);

@@ -17,8 +17,10 @@ constexpr std::array kTiposElemento = {
     "IFCFLOWFITTING"sv, "IFCPIPESEGMENT"sv,      "IFCPIPEFITTING"sv,    "IFCDUCTSEGMENT"sv,
     "IFCDUCTFITTING"sv, "IFCBUILDINGELEMENTPROXY"sv, "IFCCOVERING"sv,   "IFCFOOTING"sv,
     "IFCPILE"sv,        "IFCRAILING"sv,
+    // IFC 4 writes furniture as these subtypes of IFCFURNISHINGELEMENT, never as the class itself.
+    "IFCFURNITURE"sv,   "IFCSYSTEMFURNITUREELEMENT"sv,
 };
-static_assert(kTiposElemento.size() == 26);
+static_assert(kTiposElemento.size() == 28);
 
 }  // namespace
 
@@ -27,8 +29,8 @@ bool esTipoElementoIFC(std::string_view tipo)
     // Called for every record of large files: most types are rejected by their
     // length alone, the rest compared only with the element types of that length.
     struct PorLargo {
-        std::array<std::array<std::string_view, 8>, 24> tipos{};
-        std::array<int, 24> cuantos{};
+        std::array<std::array<std::string_view, 8>, 26> tipos{};
+        std::array<int, 26> cuantos{};
         constexpr PorLargo()
         {
             for (std::string_view t : kTiposElemento)

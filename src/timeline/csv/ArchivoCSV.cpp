@@ -24,8 +24,7 @@ std::variant<std::vector<PaqueteAWP>, QString> leerArchivoCSV(const QString& rut
     // Only the size seen when it was opened: a file that grows meanwhile cannot pass the cap.
     const QByteArray bytes = archivo.file->read(archivo.size);
     if (archivo.file->error() != QFileDevice::NoError)
-        return QStringLiteral("No se pudo leer «%1»: %2")
-            .arg(QDir::toNativeSeparators(ruta), archivo.file->errorString());
+        return platform::readErrorText(ruta, *archivo.file);
     archivo.file->close();
     return TimeLinerCSV::parsear(platform::decodeCsvBytes(bytes));
 }
