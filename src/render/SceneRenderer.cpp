@@ -122,7 +122,6 @@ std::size_t requestKey(const FrameRequest& r)
 
 void SceneRenderer::render(const FrameRequest& request, unsigned target)
 {
-    struct T { std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now(); const FrameStats& s; const FramePlan& p; ~T() { const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count(); if (qEnvironmentVariableIsSet("QUELVA_TRAZA") && (ms > 40 || s.finished)) qInfo("       render %.1f ms finished=%d slices=%d walked=%zu items=%zu", ms, int(s.finished), s.slices, s.nodesWalked, p.list.items.size()); } } traza{std::chrono::steady_clock::now(), stats_, d->plan};
     Impl& g = *d;
     if (!g.usable) {
         stats_ = {};

@@ -18,8 +18,6 @@
 namespace render {
 
 namespace {
-qint64 trazaT() { static QElapsedTimer t; if (!t.isValid()) t.start(); return t.elapsed(); }
-#define TRAZA(...) do { if (qEnvironmentVariableIsSet("QUELVA_TRAZA")) qInfo("%6lld view " __VA_ARGS__); } while (0)
 
 constexpr double kClickSlop = 4.0;           // pixels a press may move and still be a click
 constexpr double kOrbitRadiansPerPixel = 0.008;
@@ -338,7 +336,6 @@ const FrameStats* SceneView::lastFrameStats() const
 
 void SceneView::takeSnapshot(bool atOnce, bool force)
 {
-    TRAZA("take snapshot atOnce=%d", trazaT(), int(atOnce));
     forceAdoption_ = force;
     const DrawView view{pointOfView_->worldTransform(), pointOfView_->camera ? pointOfView_->camera->fieldOfView : 60.0,
                         double(height())};
@@ -359,7 +356,6 @@ void SceneView::stepSnapshot()
         return;
     QElapsedTimer clock;
     clock.start();
-    struct F { QElapsedTimer& c; ~F() { if (c.elapsed() > 20) TRAZA("long step %lld ms", trazaT(), c.elapsed()); } } f{clock};
     bool whole = false;
     do
         whole = snapshotWalk_.step(kSnapshotNodesPerStep);
@@ -385,7 +381,6 @@ bool SceneView::adoptSnapshot()
         return false;
     }
     releaseElsewhere(std::exchange(snapshot_, std::move(taken)));
-    TRAZA("adopt snapshot items=%zu", trazaT(), snapshot_->list.items.size());
     return true;
 }
 
@@ -578,7 +573,6 @@ void SceneView::takeFinished()
     shown_.image.setDevicePixelRatio(devicePixelRatioF());
     haveFrame_ = true;
     const FrameStats& stats = shown_.stats;
-    TRAZA("frame moving=%d draws=%d waiting=%d proxies=%d secs=%.3f share=%.2f items=%zu", trazaT(), int(shown_.moving), stats.drawCalls, stats.itemsWaiting, stats.proxies, shown_.seconds, stats.share, shown_.snapshot ? shown_.snapshot->list.items.size() : 0);
     const bool cheap = shown_.moving;
     lastFrameReduced_ = cheap && (shown_.samples != samples_ || shown_.renderScale < 1.0 || stats.shadowMapStale ||
                                   stats.cutShort);
