@@ -1,7 +1,6 @@
 #include "clash/MiniaturasClash.h"
 
 #include "clash/DeteccionInterferencias.h"
-#include "clash/EncuadreInterferencia.h"
 #include "platform/SystemColors.h"
 
 #include <QBuffer>
@@ -51,6 +50,21 @@ render::ThumbnailCamera camaraCercaDelObjetivo(const Interferencia& i)
 
 }  // namespace
 
+OpcionesEncuadre opcionesEncuadreMiniatura()
+{
+    OpcionesEncuadre opciones;
+    opciones.aspecto = double(render::kThumbnailSize.width()) / render::kThumbnailSize.height();
+    opciones.margen = 1.25;
+    opciones.costeDesdeAbajo = 1.0;
+    opciones.haciaLaLuz = render::kThumbnailTowardsLight;
+    // A picture cannot be turned or zoomed: an element seen edge-on, or held whole while thin, is
+    // a line in it.
+    opciones.costeDeCanto = 0.6;
+    opciones.grosorMinimo = 0.04;
+    opciones.centrarEnElMenor = true;
+    return opciones;
+}
+
 VistaMiniatura vistaMiniatura(const Interferencia& i, const scene::Scene* escena)
 {
     const scene::Node* a = i.nodoA.get();
@@ -66,12 +80,7 @@ VistaMiniatura vistaMiniatura(const Interferencia& i, const scene::Scene* escena
     v.camara = camaraCercaDelObjetivo(i);
     if (!(a && a->geometry && b && b->geometry))
         return v;
-    OpcionesEncuadre opciones;
-    opciones.aspecto = double(render::kThumbnailSize.width()) / render::kThumbnailSize.height();
-    opciones.margen = 1.25;
-    opciones.costeDesdeAbajo = 1.0;
-    opciones.haciaLaLuz = render::kThumbnailTowardsLight;
-    const auto encuadre = encuadrarInterferencia(cajaMundo(*a), cajaMundo(*b), opciones);
+    const auto encuadre = encuadrarInterferencia(cajaMundo(*a), cajaMundo(*b), opcionesEncuadreMiniatura());
     if (!encuadre)
         return v;
     // The larger one may wrap or cover the smaller: the smaller shows through it.
