@@ -1,6 +1,6 @@
 // Clash thumbnails, drawn as the report draws them, show both elements: red and blue pixels for
 // every kind of pair (a wall on a slab, a thin element inside a large one, a beam against a
-// column...).
+// column...), and for elements that the 3D view hides or fades.
 
 #include "clash/MiniaturasClash.h"
 #include "render/Thumbnails.h"
@@ -85,4 +85,42 @@ TEST(MiniaturasClash, EveryKindOfPairShowsBothColours)
     const std::vector<QImage> imagenes = dibujar(interferencias);
     for (size_t k = 0; k < tabla.size(); ++k)
         muestraAmbos(imagenes[k], QString::fromUtf8(tabla[k].nombre));
+}
+
+TEST(MiniaturasClash, ElementsTheViewHidesOrFadesAreShownWhole)
+{
+    if (!render::sharedThumbnailer().isValid())
+        GTEST_SKIP() << "no OpenGL 3.3 context on this display";
+    // The wall of a wall standing on a slab, as the 3D view may be showing it.
+    struct Estado {
+        const char* nombre;
+        bool oculto;
+        double opacidad;
+    };
+    const Estado estados[] = {
+        {"oculto por un corte en planta", true, 1.0},
+        {"antes de su inicio en 4D", false, 0.0},
+        {"visto a traves al enfocar otra colision", false, 0.35},
+    };
+    const pares::ParClash muroSobreLosa = [] {
+        for (const pares::ParClash& par : pares::paresClash())
+            if (std::string_view(par.nombre) == "muro sobre losa")
+                return par;
+        return pares::ParClash{};
+    }();
+    ASSERT_TRUE(muroSobreLosa.nombre);
+    std::vector<Interferencia> interferencias;
+    for (const Estado& e : estados) {
+        Interferencia i = pares::interferenciaDe(muroSobreLosa);
+        i.nodoA->hidden = e.oculto;
+        i.nodoA->opacity = e.opacidad;
+        interferencias.push_back(i);
+    }
+    const std::vector<QImage> imagenes = dibujar(interferencias);
+    for (size_t k = 0; k < interferencias.size(); ++k) {
+        muestraAmbos(imagenes[k], QString::fromUtf8(estados[k].nombre));
+        // The view keeps showing it as it did.
+        EXPECT_EQ(interferencias[k].nodoA->hidden, estados[k].oculto);
+        EXPECT_EQ(interferencias[k].nodoA->opacity, estados[k].opacidad);
+    }
 }
