@@ -16,11 +16,36 @@ bool finita(const scene::Box& c)
 }
 
 // Flat elements count as 1 cm thick, so a sheet is still smaller than a wall.
-double volumen(const scene::Box& c)
+scene::Vec3 medidas(const scene::Box& c)
 {
     const scene::Vec3 s = c.size();
-    return std::max(s.x, 0.01) * std::max(s.y, 0.01) * std::max(s.z, 0.01);
+    return {std::max(s.x, 0.01), std::max(s.y, 0.01), std::max(s.z, 0.01)};
 }
+
+double volumen(const scene::Box& c)
+{
+    const scene::Vec3 s = medidas(c);
+    return s.x * s.y * s.z;
+}
+
+// The middle one of the three sizes: the width of a beam, a pipe or a mullion; the length or the
+// height of a wall or a slab.
+double grosor(const scene::Box& c)
+{
+    const scene::Vec3 s = c.size();
+    return s.x + s.y + s.z - std::max({s.x, s.y, s.z}) - std::min({s.x, s.y, s.z});
+}
+
+// The share of its broadest outline that the box shows seen along `u`: near zero edge-on.
+double fraccionVista(const scene::Box& c, const scene::Vec3& u)
+{
+    const scene::Vec3 s = medidas(c);
+    const scene::Vec3 caras{s.y * s.z, s.x * s.z, s.x * s.y};
+    return (std::abs(u.x) * caras.x + std::abs(u.y) * caras.y + std::abs(u.z) * caras.z) / scene::length(caras);
+}
+
+// Below this share an element is seen edge-on.
+constexpr double kFraccionDeCanto = 0.35;
 
 // The stretch [entrada, salida] of the ray from `origen` along `u` inside the box; salida < entrada
 // when the ray misses it.
@@ -70,17 +95,35 @@ std::optional<EncuadreInterferencia> encuadrarInterferencia(const scene::Box& a,
     const bool haySolape = solape.min.x <= solape.max.x && solape.min.y <= solape.max.y && solape.min.z <= solape.max.z;
     e.objetivo = haySolape ? solape.center() : menor.center();
 
-    // All of the smaller element (which holds the overlap) seen from the target.
-    double radio = 0;
-    for (int i = 0; i < 8; ++i) {
-        const scene::Vec3 esquina{(i & 1) ? menor.max.x : menor.min.x, (i & 2) ? menor.max.y : menor.min.y,
-                                  (i & 4) ? menor.max.z : menor.min.z};
-        radio = std::max(radio, scene::length(esquina - e.objetivo));
-    }
     const double medioVertical = scene::degToRad(std::clamp(opciones.campoVertical, 1.0, 170.0)) / 2;
     const double medioHorizontal = std::atan(std::tan(medioVertical) * std::max(opciones.aspecto, 0.01));
     const double medio = std::min(medioVertical, medioHorizontal);
-    const double ajuste = std::max(opciones.distanciaMinima, opciones.margen * radio / std::sin(medio));
+    // The distance from which the box is held whole on screen, looking at the target.
+    auto alcance = [&](const scene::Box& c) {
+        double radio = 0;
+        for (int i = 0; i < 8; ++i) {
+            const scene::Vec3 esquina{(i & 1) ? c.max.x : c.min.x, (i & 2) ? c.max.y : c.min.y,
+                                      (i & 4) ? c.max.z : c.min.z};
+            radio = std::max(radio, scene::length(esquina - e.objetivo));
+        }
+        return opciones.margen * radio / std::sin(medio);
+    };
+    // All of the smaller element, which holds the overlap.
+    const scene::Vec3 enElSolape = e.objetivo;
+    if (opciones.centrarEnElMenor)
+        e.objetivo = menor.center();
+    double ajuste = alcance(menor);
+    if (opciones.grosorMinimo > 0) {
+        // Held whole, the thinner element's cross-section would shrink below its share of the
+        // view: a part of it is seen instead, at the overlap.
+        const double cercaDelGrosor =
+            std::min(grosor(a), grosor(b)) / (2 * opciones.grosorMinimo * std::tan(medioVertical));
+        if (cercaDelGrosor < ajuste) {
+            e.objetivo = enElSolape;
+            ajuste = cercaDelGrosor;
+        }
+    }
+    ajuste = std::max(opciones.distanciaMinima, ajuste);
     const double holgura = 0.01 + 0.05 * ajuste;
 
     // Where the smaller element sticks out of the larger one: that side is open.
@@ -132,6 +175,9 @@ std::optional<EncuadreInterferencia> encuadrarInterferencia(const scene::Box& a,
             penalizacion += 0.3 * scene::dot(u, eje) * scene::dot(u, eje);
             penalizacion += 0.3 * scene::dot(u, entreCentros) * scene::dot(u, entreCentros);
             penalizacion += 0.3 * std::max(0.0, -scene::dot(u, luz));
+            if (opciones.costeDeCanto > 0)
+                for (const scene::Box* c : {&a, &b})
+                    penalizacion += opciones.costeDeCanto * std::max(0.0, 1 - fraccionVista(*c, u) / kFraccionDeCanto);
             // Across the larger element's thinnest side, by a short way out of it.
             const double coste = d * (1 + penalizacion) + 0.5 * std::min(salidaMayor, d);
             if (coste < mejorCoste) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// Where to look at a clash from, given the world boxes of its two elements: at the overlap, far
-// enough to hold all of the smaller element, from a side of the pair that is not inside either of
-// them (a wall is seen across its thickness, a slab from above or below), and which of the two is
-// drawn see-through so that it does not hide the other.
+// Where to look at a clash from, given the world boxes of its two elements: at the overlap (or at
+// the smaller element), far enough to hold all of the smaller element (or near enough to keep a
+// thin one thick, when asked), from a side of the pair that is not inside either of them (a wall is
+// seen across its thickness, a slab from above or below), and which of the two is drawn
+// see-through so that it does not hide the other.
 
 #include "scene/Math.h"
 
@@ -22,6 +23,15 @@ struct OpcionesEncuadre {
     // Towards the light that a picture has (zero: none); views from its side are preferred, as
     // the faces they show are lit.
     scene::Vec3 haciaLaLuz;
+    // Added cost of a view that shows an element edge-on (a wall along its length): there it is a
+    // sliver, however close. Zero: views are not told apart by it.
+    double costeDeCanto = 0;
+    // Height of the view (a fraction) that the cross-section of the thinner element keeps at
+    // least: a long thin element held whole would be a line. Zero: the smaller one is held whole.
+    double grosorMinimo = 0;
+    // Look at the middle of the smaller element, which then fills the view best (a picture),
+    // rather than at the overlap (a view that turns about its target).
+    bool centrarEnElMenor = false;
 };
 
 struct EncuadreInterferencia {

@@ -14,6 +14,13 @@ namespace render {
 scene::NodePtr highlightedCopy(const scene::Node& node, const scene::Color& color)
 {
     scene::NodePtr copia = node.clone(true);
+    // What the view hides or fades (a plan cut, the 4D playback, a focused clash) is still the
+    // element the picture is of.
+    copia->visit([](scene::Node& n) {
+        n.hidden = false;
+        n.opacity = 1.0;
+        return false;
+    });
     if (!copia->geometry)
         return copia;
     auto material = scene::makeMaterial();

@@ -47,7 +47,8 @@ struct ThumbnailCamera {
 
 // A copy of `node` with copied geometry (its descendants' too) whose own geometry has one new
 // Phong, double-sided material of `color`; the copies of the descendants keep their materials.
-// The source is left untouched.
+// Every node of the copy is shown and opaque, however the source is shown in its view. The
+// source is left untouched.
 scene::NodePtr highlightedCopy(const scene::Node& node, const scene::Color& color);
 
 // The thumbnail scene: each item's copy placed where its node is in its world (its ancestors'

@@ -17,6 +17,8 @@ struct ParClash {
     scene::Box a, b;
     bool transparenteA;   // the larger one, which may hide the other
     scene::Vec3 ladoAbierto;  // the camera must be on this side of the target (zero: any)
+    // So thin that a thumbnail shows a part of it, close, rather than the whole of it as a line.
+    bool delgado;
 };
 
 inline std::vector<ParClash> paresClash()
@@ -24,15 +26,28 @@ inline std::vector<ParClash> paresClash()
     const scene::Box muro{{0, 0, 0}, {17, 0.2, 3}};
     const scene::Box losa{{0, 0, 3}, {10, 10, 3.3}};
     return {
-        {"cubo dentro de cubo", {{0, 0, 0}, {3, 3, 3}}, {{1, 1, 1}, {2, 2, 2}}, true, {}},
+        {"cubo dentro de cubo", {{0, 0, 0}, {3, 3, 3}}, {{1, 1, 1}, {2, 2, 2}}, true, {}, false},
         // A receptacle in a long wall, standing out into the room on +Y.
-        {"tomacorriente en muro", muro, {{3, 0.15, 0.3}, {3.1, 0.25, 0.45}}, true, {0, 1, 0}},
-        {"lado a lado", {{0, 0, 0}, {1, 1, 1}}, {{0.5, 0, 0}, {1.5, 1, 1}}, true, {}},
-        {"cubos unitarios", {{0, 0, 0}, {1, 1, 1}}, {{0.5, 0.5, 0.5}, {1.5, 1.5, 1.5}}, true, {}},
+        {"tomacorriente en muro", muro, {{3, 0.15, 0.3}, {3.1, 0.25, 0.45}}, true, {0, 1, 0}, false},
+        {"lado a lado", {{0, 0, 0}, {1, 1, 1}}, {{0.5, 0, 0}, {1.5, 1, 1}}, true, {}, false},
+        {"cubos unitarios", {{0, 0, 0}, {1, 1, 1}}, {{0.5, 0.5, 0.5}, {1.5, 1.5, 1.5}}, true, {}, false},
         // A beam hanging under a slab: seen from the room below.
-        {"viga bajo losa", losa, {{2, 4, 2.8}, {8, 4.3, 3.2}}, true, {0, 0, -1}},
-        {"tubo que cruza la losa", losa, {{5, 5, 2}, {5.1, 5.1, 4.5}}, true, {}},
-        {"B envuelve a A", {{1, 1, 1}, {2, 2, 2}}, {{0, 0, 0}, {3, 3, 3}}, false, {}},
+        {"viga bajo losa", losa, {{2, 4, 2.8}, {8, 4.3, 3.2}}, true, {0, 0, -1}, false},
+        {"tubo que cruza la losa", losa, {{5, 5, 2}, {5.1, 5.1, 4.5}}, true, {}, true},
+        {"B envuelve a A", {{1, 1, 1}, {2, 2, 2}}, {{0, 0, 0}, {3, 3, 3}}, false, {}, false},
+        // Walls standing on slabs, their foot a centimetre into them.
+        {"muro sobre losa", {{4, 3, -0.01}, {6.5, 3.25, 3}}, {{0, 0, -0.3}, {12, 8, 0}}, false, {0, 0, 1}, false},
+        // A lift-shaft wall at the end of a landing slab of about its size: across the line between
+        // their centres the camera looked along the wall, a sliver.
+        {"muro de ascensor sobre rellano", {{0, 0, -0.01}, {1.6, 0.2, 3}}, {{0, 0, -0.2}, {2.1, 5.5, 0}}, false,
+         {0, 0, 1}, false},
+        // A short wall at the edge of a wide floor finish, the finish the smaller one.
+        {"muro al borde del piso", {{0, 0, -0.005}, {1.7, 0.18, 2.9}}, {{0.05, -6.25, -0.02}, {3.8, 0.016, 0}}, true,
+         {}, false},
+        // A conduit inside a wall, and a column under the end of a long beam.
+        {"conducto dentro del muro", {{0, 0, 0}, {5, 0.2, 3}}, {{2, 0.09, 0}, {2.02, 0.11, 3}}, true, {}, true},
+        {"viga larga contra columna", {{0.1, -0.15, 2.5}, {6.1, 0.15, 3}}, {{-0.2, -0.2, 0}, {0.2, 0.2, 3}}, true, {},
+         false},
     };
 }
 
