@@ -7,9 +7,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <limits>
-#include <optional>
-#include <string>
 
 namespace quelva {
 
@@ -21,37 +18,17 @@ scene::Color colorEscena(platform::SystemColor c)
     return {q.redF(), q.greenF(), q.blueF(), 1.0};
 }
 
-double distancia(const scene::Box& c, const scene::Vec3& p)
-{
-    const scene::Vec3 fuera{std::max({c.min.x - p.x, 0.0, p.x - c.max.x}), std::max({c.min.y - p.y, 0.0, p.y - c.max.y}),
-                            std::max({c.min.z - p.z, 0.0, p.z - c.max.z})};
-    return scene::length(fuera);
-}
-
-// Depth first, the node before its children; stops at a node at no distance.
-void buscar(const std::string& nombre, const scene::Node& nodo, const std::optional<scene::Vec3>& cerca,
-            const scene::Node*& mejor, double& menor)
-{
-    if (nodo.geometry && nodo.hasName(nombre)) {
-        const double d = cerca ? distancia(cajaMundo(nodo), *cerca) : 0.0;
-        if (d < menor) {
-            menor = d;
-            mejor = &nodo;
-        }
-    }
-    for (const scene::NodePtr& hijo : nodo.children())
-        if (menor > 0)
-            buscar(nombre, *hijo, cerca, mejor, menor);
-}
-
 }  // namespace
 
-const scene::Node* buscarNodo(const QString& nombre, const scene::Node& raiz, const std::optional<scene::Vec3>& cerca)
+const scene::Node* buscarNodo(const QString& nombre, const scene::Node& raiz)
 {
-    const scene::Node* mejor = nullptr;
-    double menor = std::numeric_limits<double>::infinity();
-    buscar(nombre.toStdString(), raiz, cerca, mejor, menor);
-    return mejor;
+    const std::string buscado = nombre.toStdString();
+    if (raiz.geometry && raiz.hasName(buscado))
+        return &raiz;
+    for (const scene::NodePtr& hijo : raiz.children())
+        if (const scene::Node* n = buscarNodo(nombre, *hijo))
+            return n;
+    return nullptr;
 }
 
 namespace {
@@ -93,9 +70,9 @@ VistaMiniatura vistaMiniatura(const Interferencia& i, const scene::Scene* escena
     const scene::Node* a = i.nodoA.get();
     const scene::Node* b = i.nodoB.get();
     if (!(a && a->geometry) && escena && escena->rootNode()) {
-        if (const scene::Node* n = buscarNodo(i.nombreA, *escena->rootNode(), i.viewpointTarget))
+        if (const scene::Node* n = buscarNodo(i.nombreA, *escena->rootNode()))
             a = n;
-        if (const scene::Node* n = buscarNodo(i.nombreB, *escena->rootNode(), i.viewpointTarget))
+        if (const scene::Node* n = buscarNodo(i.nombreB, *escena->rootNode()))
             b = n;
     }
     VistaMiniatura v;

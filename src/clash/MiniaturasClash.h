@@ -11,7 +11,6 @@
 #include <QUuid>
 
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace quelva {
@@ -29,11 +28,8 @@ using MiniaturasClash = std::map<QUuid, MiniaturaClash>;
 // Size of a thumbnail cell in the report table.
 inline constexpr QSize kCeldaMiniatura{180, 118};
 
-// The first node named `nombre` that has a geometry, the root first, then depth first. Given a
-// point: of those nodes, the one whose world box holds it or lies nearest to it (the first of
-// equals), as names repeat (the panels of a curtain wall share theirs).
-const scene::Node* buscarNodo(const QString& nombre, const scene::Node& raiz,
-                              const std::optional<scene::Vec3>& cerca = std::nullopt);
+// The first node named `nombre` that has a geometry, the root first, then depth first.
+const scene::Node* buscarNodo(const QString& nombre, const scene::Node& raiz);
 
 // What a clash thumbnail shows and from where.
 struct VistaMiniatura {
@@ -48,8 +44,8 @@ OpcionesEncuadre opcionesEncuadreMiniatura();
 // one (which then looks see-through where it hides it); the camera outside both, at the smaller
 // element, holding it whole (a thin one: close to the overlap), neither element seen edge-on. A
 // clash restored from a project holds empty nodes: its elements are then looked up by name in
-// `escena` (when given), of nodes sharing a name the one at the recorded target. Without both
-// boxes the camera looks at the recorded target from 0.45 of the clash's size, at least 0.15.
+// `escena` (when given). Without both boxes the camera looks at the recorded target from 0.45 of
+// the clash's size, at least 0.15.
 VistaMiniatura vistaMiniatura(const Interferencia& interferencia, const scene::Scene* escena);
 
 // PNG bytes and the cell-sized copy (filled and cropped over the dark cell colour) of a render.
