@@ -138,10 +138,14 @@ QString Sincronizacion4D::sincronizar(const TimeLinerConfig& config, std::uint64
                                       const RaicesEscena& raices)
 {
     if (!paquetesValidos_ || version != version_) {
+        // The nodes found stay valid while every name keeps its deciding package: a change of
+        // dates, progress or unlinked packages needs no new walk of the scene.
+        const std::unordered_map<std::string, int> antes = std::move(decide_);
         prepararPaquetes(config);
+        if (decide_ != antes)
+            resolucionValida_ = false;
         version_ = version;
         paquetesValidos_ = true;
-        resolucionValida_ = false;
     }
     if (paquetes_.empty())
         return QStringLiteral("⚠ Sin elementos asignados");
