@@ -147,8 +147,12 @@ QString Sincronizacion4D::sincronizar(const TimeLinerConfig& config, std::uint64
         version_ = version;
         paquetesValidos_ = true;
     }
-    if (paquetes_.empty())
+    if (paquetes_.empty()) {
+        // Nodes coloured while packages named them are named by none now: their own look, as
+        // for a finished element.
+        devolverAspecto();
         return QStringLiteral("⚠ Sin elementos asignados");
+    }
 
     const qint64 t = fecha.toMSecsSinceEpoch();
     long long cuenta[3] = {0, 0, 0};
@@ -236,6 +240,11 @@ std::size_t Sincronizacion4D::nodosDestacados() const
 void Sincronizacion4D::restaurar()
 {
     quitarDestacado();
+    devolverAspecto();
+}
+
+void Sincronizacion4D::devolverAspecto()
+{
     for (auto& [crudo, g] : originales_)
         if (const scene::NodePtr n = g.nodo.lock()) {
             n->opacity = 1.0;
