@@ -143,7 +143,7 @@ std::variant<PaqueteExportado, ErrorPaquete> exportarPaquete(const QString& dest
 QString textoModelosOmitidos(const QString& archivo, const std::vector<ModeloOmitido>& omitidos)
 {
     QStringList lineas;
-    lineas << QStringLiteral("El archivo \"%1\" se creó, pero no incluye %2 porque no se encontró su archivo IFC:")
+    lineas << QStringLiteral("El archivo «%1» se creó, pero no incluye %2 porque no se encontró su archivo IFC:")
                   .arg(archivo, omitidos.size() == 1 ? QStringLiteral("este modelo") : QStringLiteral("estos modelos"));
     for (const ModeloOmitido& m : omitidos)
         lineas << QStringLiteral("• %1 (%2): %3").arg(m.nombre, m.especialidad, QDir::toNativeSeparators(m.ruta));

@@ -195,14 +195,20 @@ RaicesEscena ControladorTimeLiner::raices() const
 
 void ControladorTimeLiner::sincronizar4D()
 {
+    if (aplicar4D())
+        emit cambiado();
+}
+
+bool ControladorTimeLiner::aplicar4D()
+{
     restaurado_ = false;
     const QString estado = sync_.sincronizar(config(), store_.version(), estado_.fechaScrubber, raices());
     if (render::SceneView* v = vista())
         v->update();
-    if (estado != estado_.estadoSync4D) {
-        estado_.estadoSync4D = estado;
-        emit cambiado();
-    }
+    if (estado == estado_.estadoSync4D)
+        return false;
+    estado_.estadoSync4D = estado;
+    return true;
 }
 
 void ControladorTimeLiner::destacarSeleccion()
@@ -475,6 +481,11 @@ void ControladorTimeLiner::alCambiarConfig()
             estado_.seleccionado = *it;
         destacarSeleccion();
     }
+    // Elements linked or unlinked, dates moved, packages added or deleted: the scene and the
+    // status show them at the scrubber's date now, not at its next move. Not once the window
+    // has given the scene its own look back.
+    if (!restaurado_)
+        aplicar4D();
     emit cambiado();
 }
 

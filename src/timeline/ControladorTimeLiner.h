@@ -138,6 +138,8 @@ private:
     std::vector<scene::NodePtr> raicesEspecialidades() const;
     render::SceneView* vista() const;
     void alCambiarConfig();
+    // Colours the scene for the scrubber's date; true when the status line changed.
+    bool aplicar4D();
     void pararTemporizador();
     // Sets the date; false when it was that date already.
     bool asignarFecha(const QDateTime& fecha);

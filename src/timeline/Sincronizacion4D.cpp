@@ -138,13 +138,21 @@ QString Sincronizacion4D::sincronizar(const TimeLinerConfig& config, std::uint64
                                       const RaicesEscena& raices)
 {
     if (!paquetesValidos_ || version != version_) {
+        // The nodes found stay valid while every name keeps its deciding package: a change of
+        // dates, progress or unlinked packages needs no new walk of the scene.
+        const std::unordered_map<std::string, int> antes = std::move(decide_);
         prepararPaquetes(config);
+        if (decide_ != antes)
+            resolucionValida_ = false;
         version_ = version;
         paquetesValidos_ = true;
-        resolucionValida_ = false;
     }
-    if (paquetes_.empty())
+    if (paquetes_.empty()) {
+        // Nodes coloured while packages named them are named by none now: their own look, as
+        // for a finished element.
+        devolverAspecto();
         return QStringLiteral("⚠ Sin elementos asignados");
+    }
 
     const qint64 t = fecha.toMSecsSinceEpoch();
     long long cuenta[3] = {0, 0, 0};
@@ -232,6 +240,11 @@ std::size_t Sincronizacion4D::nodosDestacados() const
 void Sincronizacion4D::restaurar()
 {
     quitarDestacado();
+    devolverAspecto();
+}
+
+void Sincronizacion4D::devolverAspecto()
+{
     for (auto& [crudo, g] : originales_)
         if (const scene::NodePtr n = g.nodo.lock()) {
             n->opacity = 1.0;

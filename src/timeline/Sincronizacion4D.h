@@ -91,6 +91,8 @@ private:
     Guardado& guardar(scene::Node& nodo, scene::Material& material);
     Guardado* buscar(const scene::Node& nodo);
     void aplicar(scene::Node& nodo, const Guardado& g) const;
+    // Opacity 1 and own diffuse to every node touched; forgets them.
+    void devolverAspecto();
 
     std::uint64_t version_ = 0;
     bool paquetesValidos_ = false;

@@ -211,6 +211,71 @@ TEST(FilasComentarios, ADescriptionTakesUpToTwoLinesAndTheRowsFollowTheWidth)
     }
 }
 
+TEST(FilasComentarios, EachPreviewLineStartsALineOfTheDescriptionAndTheLastSaysWhenMoreFollows)
+{
+    const QString obra = QStringLiteral("Revisar en obra:\n- pasada del ducto por la viga V-12 del eje C, nivel 2\n"
+                                        "- altura libre bajo la losa\n- coordinar con estructura");
+    const QString larga = QStringLiteral("Revisar el encuentro del muro con la losa en el eje C, la junta queda abierta "
+                                         "en toda su longitud y hay que sellarla antes de impermeabilizar la cubierta "
+                                         "del bloque norte. Avisar al jefe de terreno antes del hormigonado del "
+                                         "viernes para que lo revise la inspección técnica.");
+    const struct {
+        const char* caso;
+        QString descripcion;
+        int lineas;
+    } casos[] = {
+        {"a list under a heading", obra, 2},
+        {"two short lines and nothing more", QStringLiteral("Junta abierta\nSellar antes de impermeabilizar"), 2},
+        {"Windows line ends", QStringLiteral("Uno\r\nDos\r\nTres"), 2},
+        {"a line break at the end only", QStringLiteral("Junta abierta\n"), 1},
+        {"an empty line between", QStringLiteral("Junta abierta\n\nSellar"), 2},
+        {"short prose", QStringLiteral("Junta abierta en el eje C"), 1},
+        {"long prose", larga, 2},
+    };
+    std::vector<ComentarioMarkup> lista;
+    for (const auto& c : casos)
+        lista.push_back(comentario(c.caso, c.descripcion));
+    const QChar puntos(0x2026);
+    for (int ancho : {240, 900}) {
+        Banco b(lista, ancho);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.ventana));
+        const QFontMetrics m(b.filas->fuente(Parte::descripcion));
+        for (int fila = 0; fila < b.filas->cantidad(); ++fila) {
+            const auto& c = casos[fila];
+            SCOPED_TRACE(std::string(c.caso) + " at " + std::to_string(ancho));
+            const QStringList lineas = b.filas->lineasMostradas(fila);
+            ASSERT_EQ(lineas.size(), c.lineas);
+            // Each line takes up the text where the one above ended, past a line break: none
+            // starts inside a line of the text, none holds a break. Only the last ends in "…",
+            // and it does when more of the text follows it.
+            qsizetype desde = 0;
+            for (int n = 0; n < lineas.size(); ++n) {
+                QString linea = lineas[n];
+                EXPECT_LE(m.horizontalAdvance(linea), b.filas->rectParte(fila, Parte::descripcion).width()) << n;
+                const bool conPuntos = linea.endsWith(puntos);
+                if (conPuntos)
+                    linea.chop(1);
+                linea.remove(QChar(0x200B));  // where a long run may break: drawn as nothing
+                EXPECT_FALSE(linea.contains(u'\n') || linea.contains(u'\r') || linea.contains(QChar::LineSeparator)) << n;
+                while (desde < c.descripcion.size() && (c.descripcion[desde] == u'\r' || c.descripcion[desde] == u'\n'))
+                    ++desde;
+                EXPECT_TRUE(c.descripcion.mid(desde).startsWith(linea))
+                    << n << ": \"" << linea.toStdString() << "\" where the text goes on with \""
+                    << c.descripcion.mid(desde, 40).toStdString() << "\"";
+                desde += linea.size();
+                const bool sigue = !c.descripcion.mid(desde).trimmed().isEmpty();
+                EXPECT_EQ(conPuntos, n == lineas.size() - 1 && sigue) << n;
+            }
+        }
+        // Wide enough, the heading and the whole first item, which more items follow.
+        if (ancho == 900) {
+            const QStringList esperadas{"Revisar en obra:",
+                                        QStringLiteral("- pasada del ducto por la viga V-12 del eje C, nivel 2") + puntos};
+            EXPECT_EQ(b.filas->lineasMostradas(0), esperadas);
+        }
+    }
+}
+
 namespace {
 
 // Four million characters: words, then one endless run, as a pasted text brings.

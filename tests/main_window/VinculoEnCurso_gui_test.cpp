@@ -130,7 +130,7 @@ TEST_F(VinculoEnCurso, ASaveOrAPackageMadeWhileAModelLinksCarriesIt)
             static_cast<QDialog*>(selector)->accept();
             QMessageBox* aviso = nullptr;
             ESPERAR_QUE((aviso = qobject_cast<QMessageBox*>(v.dialogoActivo())) != nullptr);
-            EXPECT_EQ(aviso->informativeText(), "El archivo \"obra.quelvapkg\" está listo para compartir.");
+            EXPECT_EQ(aviso->informativeText(), "El archivo «obra.quelvapkg» está listo para compartir.");
             QTest::mouseClick(aviso->findChild<QPushButton*>("botonCancelar"), Qt::LeftButton);
             auto abierto = quelva::importarPaquete(dir_.filePath("obra.quelvapkg"), dir_.filePath("abiertos"));
             ASSERT_TRUE(std::holds_alternative<PaqueteAbierto>(abierto));

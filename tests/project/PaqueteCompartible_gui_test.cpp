@@ -122,7 +122,7 @@ TEST_F(PaqueteVentana, AProjectTravelsWithItsModelsToAMachineWithoutTheSources)
     QMessageBox* aviso = nullptr;
     ESPERAR_QUE((aviso = alerta(v)) != nullptr);
     EXPECT_EQ(aviso->text(), "Paquete exportado");
-    EXPECT_EQ(aviso->informativeText(), "El archivo \"obra.quelvapkg\" está listo para compartir.");
+    EXPECT_EQ(aviso->informativeText(), "El archivo «obra.quelvapkg» está listo para compartir.");
     EXPECT_FALSE(v.proyecto.paqueteEnCurso);
     pulsar(aviso, "botonCancelar");
     ESPERAR_QUE(v.dialogoActivo() == nullptr);
@@ -199,7 +199,7 @@ TEST_F(PaqueteVentana, AnExportRightAfterOpeningHoldsEveryModelOrNamesTheMissing
     ESPERAR_QUE((aviso = alerta(v)) != nullptr);
     EXPECT_EQ(aviso->icon(), QMessageBox::Warning);
     EXPECT_EQ(aviso->text(), "Paquete exportado sin algunos modelos");
-    EXPECT_EQ(aviso->informativeText(), "El archivo \"obra.quelvapkg\" se creó, pero no incluye este modelo porque no "
+    EXPECT_EQ(aviso->informativeText(), "El archivo «obra.quelvapkg» se creó, pero no incluye este modelo porque no "
                                         "se encontró su archivo IFC:\n• borrada.ifc (EST): "
                                             + fuente("borrada.ifc"));
     EXPECT_EQ(modelosEnEscena(v), 0u);

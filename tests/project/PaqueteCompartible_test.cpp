@@ -222,7 +222,7 @@ TEST_F(Paquete, PendingModelsTravelFromTheirFilesOrAreNamed)
     const std::vector<ModeloOmitido> omitidos = std::get<PaqueteExportado>(resultado).omitidos;
     EXPECT_EQ(omitidos, std::vector<ModeloOmitido>({{"ARQ", "Perdido", fuente("a/perdido.ifc")}}));
     EXPECT_EQ(textoModelosOmitidos("obra.quelvapkg", omitidos),
-              "El archivo \"obra.quelvapkg\" se creó, pero no incluye este modelo porque no se encontró su archivo "
+              "El archivo «obra.quelvapkg» se creó, pero no incluye este modelo porque no se encontró su archivo "
               "IFC:\n• Perdido (ARQ): " + fuente("a/perdido.ifc"));
 
     platform::ZipReader zip;

@@ -1,5 +1,7 @@
 #include "timeline/ControladorTimeLiner.h"
 #include "timeline/TimeLinerStore.h"
+#include "timeline/detector/DetectorAWP.h"
+#include "timeline/editor/GuardarPaquete.h"
 
 #include "support/Paquetes.h"
 
@@ -12,6 +14,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using quelva::ControladorTimeLiner;
 using quelva::EspecialidadBIM;
@@ -235,6 +239,88 @@ TEST(ControladorTimeLiner, FirstSynchronisationComesAfterShowingUnlessClosedFirs
     testsupport::entregarEventos();
     EXPECT_TRUE(cerrado.c->estado().estadoSync4D.isEmpty());
     EXPECT_EQ(cerrado.nodo("Muro")->opacity, 1.0);
+}
+
+// The scrubber stays where it is while packages are saved, deleted or imported: the scene and
+// the status line show the change at that date at once.
+TEST(ControladorTimeLiner, ChangedLinksAndDatesShowAtTheScrubbersDateAtOnce)
+{
+    tl::ZonaHoraria zona("UTC");
+    const QDateTime fecha = utc(2025, 4, 1);
+    const PaqueteAWP sinMuros = paquete("IWP-01", NivelAWP::iwp, std::nullopt, utc(2025, 5, 1), utc(2025, 6, 1));
+    PaqueteAWP muros = sinMuros;  // not started at the scrubber's date
+    muros.elementosNombre = {"Muro 1", "Muro 2"};
+    PaqueteAWP empezados = muros;  // under way at that date
+    empezados.fechaInicio = utc(2025, 3, 1);
+    // Listed first, it decides the walls: finished at that date.
+    PaqueteAWP primero = paquete("IWP-00", NivelAWP::iwp, std::nullopt, utc(2025, 2, 1), utc(2025, 3, 1));
+    primero.elementosNombre = {"Muro 2", "Muro 1"};
+
+    using Cambio = std::function<void(Banco&)>;
+    const auto guardar = [](const PaqueteAWP& p) -> Cambio {
+        return [p](Banco& b) { b.store.modificar([&](TimeLinerConfig& c) { quelva::guardarPaquete(c, p); }); };
+    };
+    const auto eliminar = [](const PaqueteAWP& p) -> Cambio {
+        return [p](Banco& b) { b.store.modificar([&](TimeLinerConfig& c) { quelva::eliminarPaquete(c, p); }); };
+    };
+    const Cambio importarCSV = [](Banco& b) {
+        bool terminado = false;
+        b.c->agregarPaquetesCSVEnSegundoPlano(
+            std::make_shared<const std::vector<PaqueteAWP>>(std::vector<PaqueteAWP>{
+                paquete("IWP-08", NivelAWP::iwp, std::nullopt, utc(2024, 11, 1), utc(2025, 9, 1))}),
+            [&] { terminado = true; });
+        ASSERT_TRUE(testsupport::esperarQue([&] { return terminado; }));
+        ASSERT_EQ(b.store.config().paquetes.size(), 2u);
+    };
+    const Cambio detectar = [](Banco& b) {
+        // Its package gets today's dates: later than the scrubber's.
+        b.store.setConfig(quelva::importarSeleccionados(
+            b.store.config(), {{NivelAWP::iwp, "IWP-07", {"Muro 1", "Muro 2"}}}, {QStringLiteral("IWP-07")}));
+    };
+    const char* sinElementos = "⚠ Sin elementos asignados";
+    const struct {
+        const char* caso;
+        std::vector<PaqueteAWP> paquetes;
+        Cambio cambio;
+        const char* antes;
+        const char* despues;
+        double opacidad;  // of each wall after the change
+    } casos[] = {
+        {"the walls linked and saved", {sinMuros}, guardar(muros), sinElementos, "🔵0 ✅0 ⬜2", 0.0},
+        {"the start moved before the date and saved", {muros}, guardar(empezados), "🔵0 ✅0 ⬜2", "🔵0 ✅2 ⬜0", 0.65},
+        {"the walls unlinked and saved", {muros}, guardar(sinMuros), "🔵0 ✅0 ⬜2", sinElementos, 1.0},
+        {"the package deleted", {muros}, eliminar(muros), "🔵0 ✅0 ⬜2", sinElementos, 1.0},
+        {"the package that decided the walls deleted", {primero, muros}, eliminar(primero), "🔵2 ✅0 ⬜0",
+         "🔵0 ✅0 ⬜2", 0.0},
+        {"the detector's packages imported", {sinMuros}, detectar, sinElementos, "🔵0 ✅0 ⬜2", 0.0},
+        // A file brings dates, not elements: the walls keep their state.
+        {"a schedule imported from a file", {muros}, importarCSV, "🔵0 ✅0 ⬜2", "🔵0 ✅0 ⬜2", 0.0},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        TimeLinerConfig config = proyecto(utc(2025, 1, 1), utc(2025, 12, 31));
+        config.paquetes = caso.paquetes;
+        Banco b(config, {"Muro 1", "Muro 2", "Losa"});
+        b.c->setFechaScrubber(fecha);
+        ASSERT_EQ(b.c->estado().estadoSync4D, QString::fromUtf8(caso.antes));
+
+        caso.cambio(b);
+        EXPECT_EQ(b.c->estado().fechaScrubber, fecha);
+        EXPECT_EQ(b.c->estado().estadoSync4D, QString::fromUtf8(caso.despues));
+        for (const char* muro : {"Muro 1", "Muro 2"})
+            EXPECT_EQ(b.nodo(muro)->opacity, caso.opacidad) << muro;
+        EXPECT_EQ(b.nodo("Losa")->opacity, 1.0);
+    }
+
+    // Once the window has closed, the scene keeps its own look whatever is saved.
+    TimeLinerConfig config = proyecto(utc(2025, 1, 1), utc(2025, 12, 31));
+    config.paquetes = {sinMuros};
+    Banco cerrado(config, {"Muro 1", "Muro 2"});
+    cerrado.c->setFechaScrubber(fecha);
+    cerrado.c->detenerYRestaurar();
+    guardar(muros)(cerrado);
+    EXPECT_TRUE(cerrado.c->estado().estadoSync4D.isEmpty());
+    EXPECT_EQ(cerrado.nodo("Muro 1")->opacity, 1.0);
 }
 
 TEST(ControladorTimeLiner, SelectionTogglesHighlightsAndFollowsEdits)

@@ -135,6 +135,8 @@ TEST(EditorPaquete, NewPackageFromTheWindowIsSavedAndDeletingDetachesChildren)
     ventana->resize(1200, 720);
     ventana->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana, testsupport::kLimiteCuelgue));
+    // The first synchronisation after showing: no package links an element yet.
+    ESPERAR_QUE(texto(ventana, "insignia4D") == QString::fromUtf8("⚠ Sin elementos asignados"));
 
     QTest::mouseClick(hijo<QAbstractButton>(ventana, "nuevoPaquete"), Qt::LeftButton);
     auto* hoja = ventana->findChild<EditorPaqueteView*>();
@@ -157,6 +159,8 @@ TEST(EditorPaquete, NewPackageFromTheWindowIsSavedAndDeletingDetachesChildren)
     auto* guardar = hijo<QPushButton>(hoja, "guardar");
     ASSERT_TRUE(guardar->isEnabled());
     QTest::mouseClick(guardar, Qt::LeftButton);
+    // The header follows the saved links at once, with the scrubber where it was (no models here).
+    EXPECT_EQ(texto(ventana, "insignia4D"), QString::fromUtf8("⚠ Vista 3D no disponible"));
 
     ASSERT_EQ(store.config().paquetes.size(), 2u);
     const PaqueteAWP& nuevo = store.config().paquetes[1];

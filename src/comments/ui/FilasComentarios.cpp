@@ -77,6 +77,18 @@ QString acotada(const QString& texto)
     return texto.size() <= kAyudaDescripcion ? texto : prefijo(texto, kAyudaDescripcion) + QChar(0x2026);
 }
 
+// The description as the rows lay it out: its line breaks, whatever their form, as the one the
+// layout breaks a line at; a break at the end starts no line of its own.
+QString conSaltos(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (QChar salto : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::ParagraphSeparator)})
+        texto.replace(salto, QChar::LineSeparator);
+    while (texto.endsWith(QChar::LineSeparator))
+        texto.chop(1);
+    return texto;
+}
+
 }  // namespace
 
 FilasComentarios::FilasComentarios(ControladorComentarios& controlador, const std::vector<ComentarioMarkup>& comentarios,
@@ -93,7 +105,7 @@ FilasComentarios::FilasComentarios(ControladorComentarios& controlador, const st
     for (const ComentarioMarkup& c : comentarios)
         filas_.push_back({c.id, c.tag, c.descripcion, c.autor,
                           platform::formatUserDate(c.fecha, platform::DateStyle::short_, platform::DateStyle::short_),
-                          platform::breakableAnywhere(prefijo(c.descripcion, kPrefijoDescripcion)),
+                          platform::breakableAnywhere(conSaltos(prefijo(c.descripcion, kPrefijoDescripcion))),
                           c.descripcion.size() > kPrefijoDescripcion});
     // The sidebar's width is for the sidebar to give; the rows shrink down to their minimum.
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -285,6 +297,48 @@ QString FilasComentarios::texto(int fila, Parte parte) const
     return {};
 }
 
+QStringList FilasComentarios::lineasMostradas(int fila) const
+{
+    const QRect d = rectParte(fila, Parte::descripcion);
+    if (d.isNull())
+        return {};
+    const Fila& f = filas_[size_t(fila)];
+    const QFont fDescripcion = fuente(Parte::descripcion);
+    const QFontMetrics m(fDescripcion);
+    const QString& texto = f.descripcionPartible;
+    const int lineas = disposicion().lineas[size_t(fila)];
+    QStringList mostradas;
+    QTextLayout capa(texto, fDescripcion);
+    capa.setTextOption(opcionDescripcion());
+    capa.beginLayout();
+    for (int n = 0; n < lineas; ++n) {
+        QTextLine linea = capa.createLine();
+        if (!linea.isValid())
+            break;
+        linea.setLineWidth(d.width());
+        const qsizetype inicio = linea.textStart();
+        if (n + 1 < lineas) {
+            QString trozo = texto.mid(inicio, linea.textLength());
+            if (trozo.endsWith(QChar::LineSeparator))
+                trozo.chop(1);
+            mostradas << trozo;
+            continue;
+        }
+        // The last shows the rest of its own line of the text only, cut to the width, and ends in
+        // "…" when the text goes on below it.
+        qsizetype fin = texto.indexOf(QChar::LineSeparator, inicio);
+        if (fin < 0)
+            fin = texto.size();
+        const QString resto = texto.mid(inicio, fin - inicio);
+        QString mostrada = m.elidedText(resto, Qt::ElideRight, d.width());
+        if (mostrada == resto && (fin < texto.size() || f.descripcionCortada))
+            mostrada = m.elidedText(resto + QChar(0x2026), Qt::ElideRight, d.width());
+        mostradas << mostrada;
+    }
+    capa.endLayout();
+    return mostradas;
+}
+
 int FilasComentarios::botonEn(QPoint p) const
 {
     for (int fila = 0; fila < cantidad(); ++fila) {
@@ -373,30 +427,14 @@ void FilasComentarios::paintEvent(QPaintEvent* event)
         }
 
         if (const QRect d = rectParte(fila, Parte::descripcion); !d.isNull()) {
-            // As many lines as the layout gave it, the last ending in "…" when there is more.
             p.setFont(fDescripcion);
             p.setPen(QColor(255, 255, 255));
-            const QString& texto = f.descripcionPartible;
-            const int lineas = d.height() / mDescripcion.lineSpacing();
-            QTextLayout disposicion(texto, fDescripcion);
-            disposicion.setTextOption(opcionDescripcion());
-            disposicion.beginLayout();
             int y = d.top();
-            for (int n = 0; n < lineas; ++n) {
-                QTextLine linea = disposicion.createLine();
-                if (!linea.isValid())
-                    break;
-                linea.setLineWidth(d.width());
-                const bool ultima = n == lineas - 1;
-                QString trozo = texto.mid(linea.textStart(), ultima ? -1 : linea.textLength());
-                if (ultima && f.descripcionCortada)
-                    trozo += QChar(0x2026);
-                if (ultima)
-                    trozo = mDescripcion.elidedText(trozo, Qt::ElideRight, d.width());
-                p.drawText(QRect(d.left(), y, d.width(), mDescripcion.lineSpacing()), Qt::AlignLeft | Qt::AlignTop, trozo);
+            for (const QString& linea : lineasMostradas(fila)) {
+                p.drawText(QRect(d.left(), y, d.width(), mDescripcion.lineSpacing()),
+                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, linea);
                 y += mDescripcion.lineSpacing();
             }
-            disposicion.endLayout();
         }
 
         const QRect autor = rectParte(fila, Parte::autor);

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 
@@ -36,6 +37,9 @@ public:
     QRect rectParte(int fila, Parte parte) const;
     QString texto(int fila, Parte parte) const;
     QFont fuente(Parte parte) const;
+    // The lines a row draws of its description, at the widget's width: each begins where a line
+    // of the text (or its wrapping) begins; the last ends in "…" when more of the text follows.
+    QStringList lineasMostradas(int fila) const;
     // The help shown over a point: the button's action, or a text the row shows cut (a long
     // description only up to what a help can show).
     QString ayudaEn(QPoint p) const;
@@ -72,7 +76,8 @@ private:
     struct Fila {
         QUuid id;
         QString tag, descripcion, autor, fecha;
-        // As drawn: no more than two lines can show, long runs without spaces breaking anywhere.
+        // As drawn: no more than two lines can show, long runs without spaces breaking anywhere,
+        // its line breaks as line separators.
         QString descripcionPartible;
         bool descripcionCortada = false;
     };

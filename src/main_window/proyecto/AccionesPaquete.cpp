@@ -121,7 +121,7 @@ void ContentView::generarPaquete(const QString& destino)
                                                  QStringLiteral("Paquete exportado sin algunos modelos"),
                                                  QMessageBox::NoButton, vista);
             alerta->setInformativeText(omitidos.empty()
-                                           ? QStringLiteral("El archivo \"%1\" está listo para compartir.").arg(archivo)
+                                           ? QStringLiteral("El archivo «%1» está listo para compartir.").arg(archivo)
                                            : textoModelosOmitidos(archivo, omitidos));
             alerta->setAttribute(Qt::WA_DeleteOnClose);
             alerta->setWindowModality(Qt::WindowModal);

@@ -385,7 +385,7 @@ QWidget* filaFechas(const PaqueteAWP& p)
     std::vector<QWidget*> programa = {
         filaDato(QStringLiteral("Inicio:"), fecha(p.fechaInicio), primario()),
         filaDato(QStringLiteral("Fin:"), fecha(p.fechaFin), primario()),
-        filaDato(QStringLiteral("Duración:"), QStringLiteral("%1 días").arg(p.duracionDias()), primario()),
+        filaDato(QStringLiteral("Duración:"), textoDuracion(p.duracionDias()), primario()),
     };
     std::vector<QWidget*> reales;
     auto real = [&](const std::optional<QDateTime>& f, std::optional<int> desfase, const QString& sin,

@@ -36,6 +36,11 @@ QString tituloHijos(NivelAWP nivel)
                                   : QStringLiteral("Installation Work Packages");
 }
 
+QString textoDuracion(int dias)
+{
+    return dias == 1 ? QStringLiteral("1 día") : QStringLiteral("%1 días").arg(dias);
+}
+
 TextoColor textoVariacion(int dias)
 {
     if (dias >= 0)

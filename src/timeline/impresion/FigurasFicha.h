@@ -22,6 +22,9 @@ std::optional<PaqueteAWP> paquetePadre(const TimeLinerConfig& config, const Paqu
 std::vector<PaqueteAWP> hijosFicha(const TimeLinerConfig& config, const PaqueteAWP& paquete);
 QString tituloHijos(NivelAWP nivel);
 
+// "1 día", "0 días", "12 días".
+QString textoDuracion(int dias);
+
 // "+2 días (adelanto)" in green, "-3 días (retraso)" in red.
 struct TextoColor {
     QString texto;

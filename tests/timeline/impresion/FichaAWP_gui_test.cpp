@@ -116,6 +116,37 @@ TEST_F(FichaAWP, SectionsFollowThePackage)
     EXPECT_TRUE(t.contains("ELEMENTOS VINCULADOS (2)"));
 }
 
+TEST_F(FichaAWP, TheDurationSaysDayForOneAndDaysOtherwise)
+{
+    // What the card writes beside "Duración:".
+    const auto duracion = [](const FichaAWPView& ficha) {
+        for (const QLabel* etiqueta : ficha.findChildren<QLabel*>())
+            if (etiqueta->text() == QString::fromUtf8("Duración:"))
+                for (const QLabel* valor : etiqueta->parentWidget()->findChildren<QLabel*>())
+                    if (valor != etiqueta)
+                        return valor->text();
+        return QStringLiteral("<ninguna>");
+    };
+    const struct {
+        const char* caso;
+        QDateTime fin;
+        const char* texto;
+    } casos[] = {
+        {"ending the day it starts", utc(2025, 6, 10, 18), "1 día"},
+        {"one day", utc(2025, 6, 11), "1 día"},
+        {"two days", utc(2025, 6, 12), "2 días"},
+        {"ten days", utc(2025, 6, 20), "10 días"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        DatosFicha d = cwa(0, 0);
+        d.paquete = paquete("IWP-001", NivelAWP::iwp, "CWA-01", utc(2025, 6, 10), c.fin);
+        d.config.paquetes.push_back(d.paquete);
+        FichaAWPView ficha(d);
+        EXPECT_EQ(duracion(ficha), QString::fromUtf8(c.texto));
+    }
+}
+
 TEST_F(FichaAWP, PdfPageHoldsTheSectionsWithEmbeddedFonts)
 {
     const DatosFicha d = cwa(3, 250);
