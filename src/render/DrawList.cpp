@@ -144,7 +144,8 @@ void collectDrawList(const scene::Node& root, const DrawView& view, DrawList& ou
     const scene::NodePtr unowned(std::shared_ptr<void>(), const_cast<scene::Node*>(&root));
     DrawListWalk walk;
     walk.start(unowned, view, out);
-    walk.step(std::size_t(-1), out);
+    while (walk.underway())
+        walk.step(std::size_t(-1), out);
 }
 
 scene::Mat4 worldSeenFrom(const scene::Node& node, const DrawView& view, const scene::Node* root)
@@ -175,9 +176,22 @@ void DrawList::placeFor(const DrawView& view, const scene::Node* root)
         items[i].world = worldSeenFrom(*node, view, root);
 }
 
+void DrawListWalk::open(Open node)
+{
+    if (!inLargePass_ && node.node->children().size() > kChildrenVisitedLast) {
+        withMany_.push_back(node.node.get());
+        later_.push_back(std::move(node));
+    } else {
+        stack_.push_back(std::move(node));
+    }
+}
+
 void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawList& out, std::size_t* signature)
 {
     stack_.clear();
+    later_.clear();
+    inLargePass_ = false;
+    withMany_.clear();
     if (!keepCopies_)
         frozen_.clear();
     ++walks_;
@@ -190,7 +204,7 @@ void DrawListWalk::start(const scene::NodePtr& root, const DrawView& view, DrawL
         previous_ = nullptr;  // kept items are written from the list's start only
     if (root)
         visit(root, nullptr, out);
-    if (stack_.empty())
+    if (!underway())
         finish(out);
 }
 
@@ -288,7 +302,7 @@ void DrawListWalk::visit(const scene::NodePtr& node, const Open* parent, DrawLis
         });
     }
     if (!node->children().empty())
-        stack_.push_back({node, world, opacity, billboarded, stamp, 0});
+        open({node, world, opacity, billboarded, stamp, 0});
 }
 
 FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
@@ -335,6 +349,14 @@ std::vector<std::shared_ptr<const scene::Material>> DrawListWalk::forgetUnseen()
 std::size_t DrawListWalk::step(std::size_t nodes, DrawList& out)
 {
     std::size_t visited = 0;
+    if (stack_.empty() && !later_.empty()) {
+        // The rest is walked (the last step ended there): the nodes with many children now, in
+        // the tree's order.
+        inLargePass_ = true;
+        for (auto it = later_.rbegin(); it != later_.rend(); ++it)
+            stack_.push_back(std::move(*it));
+        later_.clear();
+    }
     while (!stack_.empty() && visited < nodes) {
         Open& top = stack_.back();
         const std::vector<scene::NodePtr>& children = top.node->children();
@@ -350,7 +372,7 @@ std::size_t DrawListWalk::step(std::size_t nodes, DrawList& out)
         const Open parent{nullptr, top.world, top.opacity, top.billboarded, top.stamp, 0};
         visit(child, &parent, out);
     }
-    if (stack_.empty())
+    if (!underway())
         finish(out);
     return visited;
 }
@@ -375,6 +397,8 @@ std::size_t signatureSeed(const scene::Scene& scene)
 void SignatureWalk::start(const scene::Scene* scene)
 {
     stack_.clear();
+    later_.clear();
+    inLargePass_ = false;
     hash_ = 0;
     visited_ = 0;
     if (!scene)
@@ -388,14 +412,23 @@ void SignatureWalk::visit(const scene::NodePtr& node)
 {
     ++visited_;
     mixIntoSignature(hash_, *node, nodeHash(*node));
-    if (!node->hidden && !node->children().empty())
+    if (node->hidden || node->children().empty())
+        return;
+    if (!inLargePass_ && node->children().size() > kChildrenVisitedLast)
+        later_.push_back({node, 0});
+    else
         stack_.push_back({node, 0});
 }
 
 bool SignatureWalk::step(std::size_t nodes)
 {
     const std::size_t until = visited_ + std::min(nodes, std::size_t(-1) - visited_);
-    while (!stack_.empty() && visited_ < until) {
+    while (underway() && visited_ < until) {
+        if (stack_.empty()) {
+            inLargePass_ = true;
+            stack_.assign(std::make_move_iterator(later_.rbegin()), std::make_move_iterator(later_.rend()));
+            later_.clear();
+        }
         Open& top = stack_.back();
         const std::vector<scene::NodePtr>& children = top.node->children();
         if (top.next >= children.size()) {
@@ -407,7 +440,7 @@ bool SignatureWalk::step(std::size_t nodes)
         if (child)
             visit(child);
     }
-    return stack_.empty();
+    return !underway();
 }
 
 std::size_t sceneSignature(const scene::Scene* scene)

@@ -60,9 +60,15 @@ struct DrawList {
 };
 
 
+// A node with more children than this has them visited after the rest of the tree: a walk meets
+// what is small (the floor, lights, markers, other models) before a model of a hundred thousand
+// elements, in every walk of the scene alike.
+constexpr std::size_t kChildrenVisitedLast = 1024;
+
 // Walks the tree under `root`, skipping hidden nodes and their subtrees, in steps of a bounded
 // number of nodes: a scene of a hundred thousand nodes is walked over several paints. The nodes
-// it has yet to visit are held until then.
+// it has yet to visit are held until then. Depth first in the tree's order, but for the children
+// of nodes with many (kChildrenVisitedLast), which come after the rest.
 class DrawListWalk {
 public:
     // Starts at `root`, appending to `out`. With `signature`, the walk also mixes into it what
@@ -81,8 +87,16 @@ public:
     // Visits at most `nodes` more nodes, appending to `out`; returns how many it visited. The walk
     // is over once it is no longer underway().
     std::size_t step(std::size_t nodes, DrawList& out);
-    bool underway() const { return !stack_.empty(); }
-    void reset() { stack_.clear(); }
+    bool underway() const { return !stack_.empty() || !later_.empty(); }
+    void reset()
+    {
+        stack_.clear();
+        later_.clear();
+    }
+    // The rest of the tree is walked and the children of the nodes with many are next (a step
+    // ends there) or under way; those nodes, in the order their children come.
+    bool onlyLargeLeft() const { return inLargePass_ || (stack_.empty() && !later_.empty()); }
+    const std::vector<const scene::Node*>& nodesWithMany() const { return withMany_; }
 
 private:
     struct Open {
@@ -106,7 +120,13 @@ private:
     // Notes the copies of the looks of a kept item's materials as met by this walk.
     void markMet(const scene::Geometry& geometry);
 
+    // Opens a node for its children: now, or after the rest when it has many.
+    void open(Open node);
+
     std::vector<Open> stack_;
+    std::vector<Open> later_;  // nodes with many children, in the tree's order
+    bool inLargePass_ = false;
+    std::vector<const scene::Node*> withMany_;
     DrawView view_;
     std::size_t* signature_ = nullptr;
     // Copies made by this walk (or kept from the last ones), one per material, with the look they
@@ -163,7 +183,7 @@ public:
     void start(const scene::Scene* scene);
     // Visits at most `nodes` more nodes; true once the walk is over and value() holds.
     bool step(std::size_t nodes);
-    bool underway() const { return !stack_.empty(); }
+    bool underway() const { return !stack_.empty() || !later_.empty(); }
     std::size_t value() const { return hash_; }
 
 private:
@@ -174,6 +194,8 @@ private:
     void visit(const scene::NodePtr& node);
 
     std::vector<Open> stack_;
+    std::vector<Open> later_;  // as DrawListWalk leaves them for last
+    bool inLargePass_ = false;
     std::size_t hash_ = 0;
     std::size_t visited_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/Queues.h"
 
+#include <algorithm>
+
 namespace render {
 
 void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view, std::size_t version)
@@ -17,6 +19,7 @@ void SnapshotWalk::start(const scene::ScenePtr& scene, const DrawView& view)
 void SnapshotWalk::begin(const scene::ScenePtr& scene, const DrawView& view, std::size_t version, bool sign)
 {
     walk_.keepCopies(true);
+    partialTaken_ = false;
     releaseElsewhere(std::exchange(building_, std::make_shared<SceneSnapshot>()));
     root_ = scene ? scene->rootNode() : nullptr;
     building_->version = version;
@@ -34,7 +37,13 @@ bool SnapshotWalk::step(std::size_t nodes)
 {
     if (!building_)
         return false;
-    walk_.step(nodes, building_->list);
+    // A walk ends a step where only the nodes with many children are left; a step without a
+    // bound goes on with them, one with a bound where no partial snapshot could be taken.
+    for (std::size_t left = nodes; left > 0 && walk_.underway();) {
+        left -= std::min(left, walk_.step(left, building_->list));
+        if (nodes != std::size_t(-1) && partialReady())
+            break;
+    }
     return !walk_.underway();
 }
 
@@ -62,9 +71,36 @@ std::shared_ptr<const SceneSnapshot> SnapshotWalk::take()
         taken->list.seenFromCamera.emplace_back(i, nullptr);
     lightsSeenFromCamera_ = taken->list.lightsSeenFromCamera;
     takenRoot_ = std::move(root_);
+    takenWithMany_ = {walk_.nodesWithMany().begin(), walk_.nodesWithMany().end()};
     // The next snapshot keeps what did not change of this one.
     releaseElsewhere(std::exchange(taken_, taken));
     return taken;
+}
+
+bool SnapshotWalk::partialReady() const
+{
+    if (!building_ || partialTaken_ || !walk_.underway() || !walk_.onlyLargeLeft())
+        return false;
+    return std::none_of(walk_.nodesWithMany().begin(), walk_.nodesWithMany().end(),
+                        [this](const scene::Node* n) { return takenWithMany_.contains(n); });
+}
+
+std::shared_ptr<const SceneSnapshot> SnapshotWalk::takePartial()
+{
+    if (!partialReady())
+        return nullptr;
+    partialTaken_ = true;
+    auto partial = std::make_shared<SceneSnapshot>(*building_);  // its blocks shared, copied as they change
+    partial->partial = true;
+    // A signature of no whole scene: never taken for the scene as it is.
+    partial->version = ~building_->version;
+    seenFromCamera_ = std::move(partial->list.seenFromCamera);
+    partial->list.seenFromCamera.clear();
+    for (const auto& [i, node] : seenFromCamera_)
+        partial->list.seenFromCamera.emplace_back(i, nullptr);
+    lightsSeenFromCamera_ = partial->list.lightsSeenFromCamera;
+    takenRoot_ = root_;
+    return partial;
 }
 
 std::shared_ptr<const Placements> SnapshotWalk::placements(const DrawView& view) const

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct SceneSnapshot {
     const scene::Node* root = nullptr;
     // The scene's signature when the snapshot was taken.
     std::size_t version = 0;
+    // Taken before the walk reached a large part of the scene new since the last snapshot (a
+    // model just linked): all the rest, to be drawn while the walk goes on.
+    bool partial = false;
 };
 
 // World transforms of a snapshot's items that turn to the camera, as one camera sees them.
@@ -48,6 +52,11 @@ public:
 
     // The snapshot just finished; its nodes that turn to the camera are kept for placements().
     std::shared_ptr<const SceneSnapshot> take();
+    // The walk under way has left only the children of nodes with many of them (they come last),
+    // and none of those nodes was in the last snapshot: a partial snapshot of the rest may be
+    // taken, once, and drawn until the whole one is. placements() then place its items.
+    bool partialReady() const;
+    std::shared_ptr<const SceneSnapshot> takePartial();
     // Where the items of the last snapshot taken that turn to the camera lie for `view`; none
     // when it has none.
     std::shared_ptr<const Placements> placements(const DrawView& view) const;
@@ -66,6 +75,10 @@ private:
     scene::NodePtr takenRoot_;
     std::vector<std::pair<std::size_t, scene::NodePtr>> seenFromCamera_;
     bool lightsSeenFromCamera_ = false;
+    // Of the last snapshot taken: its nodes with many children. Of the walk under way: whether a
+    // partial snapshot was taken.
+    std::unordered_set<const scene::Node*> takenWithMany_;
+    bool partialTaken_ = false;
 };
 
 // Lets go of `snapshot`: when this was its last holder, it is freed on a thread of the pool, as

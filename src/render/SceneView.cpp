@@ -359,8 +359,14 @@ void SceneView::stepSnapshot()
     bool whole = false;
     do
         whole = snapshotWalk_.step(kSnapshotNodesPerStep);
-    while (!whole && clock.nsecsElapsed() < kSnapshotStepNanoseconds);
+    while (!whole && clock.nsecsElapsed() < kSnapshotStepNanoseconds && !snapshotWalk_.partialReady());
     if (!whole) {
+        // A model just linked is walked last: the rest of the scene (the floor, what was there)
+        // is drawn meanwhile.
+        if (std::shared_ptr<const SceneSnapshot> partial = snapshotWalk_.takePartial()) {
+            releaseElsewhere(std::exchange(snapshot_, std::move(partial)));
+            noteMotion();
+        }
         snapshotTimer_->start();
         return;
     }

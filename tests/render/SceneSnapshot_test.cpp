@@ -196,3 +196,47 @@ TEST(SceneSnapshot, ASnapshotAfterAChangeSharesWhatDidNotChangeWithTheLastOne)
         EXPECT_LT(shared, 4u);
     }
 }
+
+// A model of many elements is walked after the rest of the scene: when it is new, the snapshot
+// of the rest (the floor, what was there) can be drawn before the whole one; when it was there
+// before, no snapshot leaves it out.
+TEST(SceneSnapshot, ANewLargeModelComesAfterTheRestOfTheScene)
+{
+    const DrawView view = from({10, -10, 8});
+    auto s = scene::makeScene();
+    auto floor = scene::Node::make(triangle({0.2, 0.6, 0.2, 1}));
+    auto model = scene::Node::make();
+    for (std::size_t i = 0; i < 2 * kChildrenVisitedLast; ++i)
+        model->addChild(scene::Node::make(triangle({0.5, 0.5, 0.5, 1})));
+    auto discipline = scene::Node::make();
+    s->rootNode()->addChild(discipline);
+    SnapshotWalk walk;
+    walk.start(s, view);
+    walk.step(std::size_t(-1));
+    walk.take();
+
+    // Linked: the model under its discipline, the floor after it.
+    discipline->addChild(model);
+    s->rootNode()->addChild(floor);
+    std::shared_ptr<const SceneSnapshot> partial;
+    walk.start(s, view);
+    while (!walk.step(100))
+        if (!partial)
+            partial = walk.takePartial();
+    const auto whole = walk.take();
+    ASSERT_TRUE(partial);
+    EXPECT_TRUE(partial->partial);
+    ASSERT_EQ(partial->list.items.size(), 1u);
+    EXPECT_EQ(partial->list.items[0].node, floor.get());
+    EXPECT_NE(partial->version, whole->version);
+    EXPECT_FALSE(whole->partial);
+    EXPECT_EQ(whole->version, sceneSignature(s.get()));
+    EXPECT_EQ(whole->list.items.size(), 1 + 2 * kChildrenVisitedLast);
+
+    // A change elsewhere, the model there before: no snapshot without it.
+    floor->position.z = 1;
+    walk.start(s, view);
+    while (!walk.step(100))
+        EXPECT_FALSE(walk.partialReady());
+    EXPECT_EQ(walk.take()->list.items.size(), 1 + 2 * kChildrenVisitedLast);
+}
