@@ -9,6 +9,7 @@
 #include "clash/ControladorInterferencias.h"
 #include "clash/Interferencia.h"
 #include "comments/ControladorComentarios.h"
+#include "federation/ControladorFederacion.h"
 #include "main_window/ContentView.h"
 #include "main_window/interferencias/HojaConfigAnalisis.h"
 #include "platform/UserDate.h"
@@ -180,7 +181,7 @@ Interferencia choque(const scene::NodePtr& a, const scene::NodePtr& b)
 
 // A project as a coordinator has it open: two disciplines with a model each, two versions to
 // compare, an element selected, an analysis with a clash unfolded in the sidebar, the section on,
-// a comment and a package on the schedule.
+// a comment and two packages on the schedule.
 void poblar(ContentView& v)
 {
     scene::NodePtr muro = testsupport::agregarCaja(v, "IfcWall/Muro", {0, 0, 0}, {2, 1, 3});
@@ -224,6 +225,13 @@ void poblar(ContentView& v)
     v.markup.comentarios.push_back(c);
 
     v.timeLinerStore()->modificar([](TimeLinerConfig& config) {
+        PaqueteAWP cwa;
+        cwa.codigo = QStringLiteral("CWA-01");
+        cwa.nombre = QStringLiteral("Fachadas");
+        cwa.nivel = NivelAWP::cwa;
+        cwa.fechaInicio = config.fechaInicio;
+        cwa.fechaFin = config.fechaInicio.addDays(90);
+        config.paquetes.push_back(cwa);
         PaqueteAWP p;
         p.codigo = QStringLiteral("IWP-001");
         p.nombre = QStringLiteral("Muros de fachada");
@@ -404,7 +412,7 @@ std::vector<Ventana> ventanas()
              if (!ventana)
                  return nullptr;
              registrarEditorPaquete();
-             ventana->controlador().editarPaquete(v.timeLinerStore()->config().paquetes.at(0));
+             ventana->controlador().editarPaquete(v.timeLinerStore()->config().paquetes.back());
              return dialogoVisible(*ventana);
          },
          true,
@@ -427,7 +435,7 @@ std::vector<Ventana> ventanas()
          [](QUELVAApp&, ContentView& v) -> QWidget* {
              registrarImpresionTimeLiner();
              return hojaTimeLiner(v, [&v](ControladorTimeLiner& c) {
-                 c.abrirFicha(v.timeLinerStore()->config().paquetes.at(0));
+                 c.abrirFicha(v.timeLinerStore()->config().paquetes.back());
              });
          }},
         {"parámetros de la cuantificación",
@@ -578,8 +586,9 @@ TEST(NombresAccesibles, ValueControlsAreLabelledByTheLabelBesideThem)
         }
         QAccessibleInterface* ai = accesible(control);
         EXPECT_EQ(etiquetas(ai), QStringList{c.etiqueta});
-        if (!c.nombre.isEmpty())
+        if (!c.nombre.isEmpty()) {
             EXPECT_EQ(ai->text(QAccessible::Name), c.nombre);
+        }
     }
 }
 
