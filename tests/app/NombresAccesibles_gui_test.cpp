@@ -469,7 +469,9 @@ const Ventana& ventanaLlamada(const char* nombre)
     throw std::invalid_argument(nombre);
 }
 
-// The main window, populated unless the case says otherwise, with one of the windows opened.
+// The main window, populated unless the case says otherwise, with one of the windows opened, as
+// a screen reader finds them: with accessibility on, a widget's accessible object is asked for
+// (and then kept) from its construction on.
 class Sesion {
 public:
     explicit Sesion(const Ventana& caso) : v_(*app_.contentView())
@@ -498,6 +500,10 @@ public:
     ContentView& vista() const { return v_; }
 
 private:
+    struct Lector {
+        Lector() { QAccessible::setActive(true); }
+        ~Lector() { QAccessible::setActive(false); }
+    } lector_;
     QUELVAApp app_;
     ContentView& v_;
     QWidget* ventana_ = nullptr;

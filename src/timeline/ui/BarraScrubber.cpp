@@ -91,17 +91,18 @@ QAccessibleInterface* fabricaPista(const QString&, QObject* objeto)
 
 PistaScrubber::PistaScrubber(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
 {
+    // Before anything asks for its accessible object, which is then kept.
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaPista);
+        return true;
+    }();
+    Q_UNUSED(instalada);
     setObjectName(QStringLiteral("pistaScrubber"));
     setFixedHeight(16);
     setMinimumWidth(60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Avance de la simulación"));
-    static const bool instalada = [] {
-        QAccessible::installFactory(fabricaPista);
-        return true;
-    }();
-    Q_UNUSED(instalada);
 }
 
 void PistaScrubber::paintEvent(QPaintEvent*)

@@ -53,10 +53,11 @@ std::vector<std::pair<MesGantt, double>> mesesRotulados(const std::vector<MesGan
 
 FranjaMeses::FranjaMeses(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
 {
+    // Before anything asks for its accessible object, which is then kept.
+    platform::registerPaintedItemsAccessibility();
     setObjectName(QStringLiteral("franjaMeses"));
     setFixedHeight(16);
     setAccessibleName(QStringLiteral("Meses"));
-    platform::registerPaintedItemsAccessibility();
 }
 
 std::vector<MesGantt> FranjaMeses::meses() const
