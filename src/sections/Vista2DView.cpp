@@ -5,6 +5,7 @@
 #include "platform/ElidedLabel.h"
 #include "platform/NumberFormat.h"
 #include "platform/SavePanel.h"
+#include "platform/ScaledSlider.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "sections/ExportadorDXF.h"
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,12 +176,15 @@ QWidget* Vista2DView::construirBarra()
     fila->addWidget(divisor(barra));
 
     botonEtiquetas_ = boton(QStringLiteral("botonEtiquetas"), QStringLiteral("Mostrar / ocultar etiquetas IFC"), barra);
+    // The three switches say whether they are on; actualizar() keeps them checked as the view is.
+    botonEtiquetas_->setCheckable(true);
     connect(botonEtiquetas_, &QToolButton::clicked, this, &Vista2DView::alternarEtiquetas);
     fila->addWidget(botonEtiquetas_);
     botonEtiquetar_ = boton(QStringLiteral("botonEtiquetar"),
                             QStringLiteral("Modo etiqueta: pinchar sobre un elemento para crear su etiqueta\nClic en "
                                            "etiqueta: seleccionar · × : ocultar · Arrastrar: mover"),
                             barra);
+    botonEtiquetar_->setCheckable(true);
     connect(botonEtiquetar_, &QToolButton::clicked, this, &Vista2DView::alternarModoEtiquetar);
     fila->addWidget(botonEtiquetar_);
     fila->addWidget(divisor(barra));
@@ -190,6 +193,7 @@ QWidget* Vista2DView::construirBarra()
                        QStringLiteral("Herramienta de cotas: clic en dos puntos para medir\nEsc: cancelar · Clic 1: "
                                       "origen · Clic 2: destino\nArrastrar cota creada: ajustar separación"),
                        barra);
+    botonCota_->setCheckable(true);
     connect(botonCota_, &QToolButton::clicked, this, &Vista2DView::alternarModoCota);
     fila->addWidget(botonCota_);
     botonBorrar_ = boton(QStringLiteral("botonBorrarCotas"), QStringLiteral("Borrar todas las cotas"), barra);
@@ -264,6 +268,9 @@ void Vista2DView::actualizar()
                 modoEtiquetar ? acento : primario);
     pintarBoton(botonCota_, modoCota ? QStringLiteral("Midiendo…") : QStringLiteral("Cota"), QStringLiteral("ruler"),
                 modoCota ? acento : primario);
+    botonEtiquetas_->setChecked(mostrarEtiquetas);
+    botonEtiquetar_->setChecked(modoEtiquetar);
+    botonCota_->setChecked(modoCota);
     botonBorrar_->setVisible(modoCota);
     pintarBoton(botonGrosor_, QString(), QStringLiteral("lineweight"), mostrarGrosor ? acento : primario);
     const QColor verde = platform::systemColor(SystemColor::green);
@@ -348,22 +355,22 @@ void Vista2DView::abrirPopoverGrosor(QToolButton* ancla)
         auto* l = new QLabel(nombre, pop);
         l->setFixedWidth(70);
         h->addWidget(l);
-        auto* s = new QSlider(Qt::Horizontal, pop);
+        auto* s = new platform::ScaledSlider({minimo, 4, 2, QString()}, pop);
         s->setObjectName(QString::fromLatin1(objeto));
         l->setBuddy(s);
         s->setAccessibleName(nombreAccesible);
         s->setFixedWidth(100);
-        s->setRange(0, int(std::lround((maximo - minimo) / 0.25)));
-        s->setValue(int(std::lround((valor - minimo) / 0.25)));
+        s->setRange(0, int(std::lround((maximo - minimo) * 4)));
+        s->setScaledValue(valor);
         h->addWidget(s);
-        auto* v = new QLabel(platform::qformat("%.2f", valor), pop);
+        auto* v = new QLabel(s->text(), pop);
+        v->setObjectName(QString::fromLatin1(objeto).replace(QStringLiteral("slider"), QStringLiteral("valor")));
         v->setFixedWidth(32);
         v->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 8));
         h->addWidget(v);
-        connect(s, &QSlider::valueChanged, pop, [v, minimo, cambiar](int paso) {
-            const double x = minimo + paso * 0.25;
-            v->setText(platform::qformat("%.2f", x));
-            cambiar(x);
+        connect(s, &QSlider::valueChanged, pop, [s, v, cambiar] {
+            v->setText(s->text());
+            cambiar(s->scaledValue());
         });
         col->addLayout(h);
         return s;
@@ -374,8 +381,8 @@ void Vista2DView::abrirPopoverGrosor(QToolButton* ancla)
                             0.25, 2.0, grosorProyeccion, [this](double x) { cambiarGrosores(grosorCorte, x); });
     auto* restablecer = new QPushButton(QStringLiteral("Restablecer"), pop);
     connect(restablecer, &QPushButton::clicked, pop, [corte, proyeccion] {
-        corte->setValue(2);       // 1.0
-        proyeccion->setValue(1);  // 0.5
+        corte->setScaledValue(1.0);
+        proyeccion->setScaledValue(0.5);
     });
     col->addWidget(restablecer, 0, Qt::AlignLeft);
     connect(pop, &QObject::destroyed, this, [this] {
@@ -414,6 +421,7 @@ void Vista2DView::guardar()
     auto* campo = new QLineEdit(nombreSeccionTemp, d);
     campo->setObjectName(QStringLiteral("nombreSeccion"));
     campo->setPlaceholderText(QStringLiteral("Nombre de la sección"));
+    campo->setAccessibleName(campo->placeholderText());
     connect(campo, &QLineEdit::textChanged, this, [this](const QString& t) { nombreSeccionTemp = t; });
     col->addWidget(campo);
     auto* botones = new QDialogButtonBox(d);

@@ -1,6 +1,6 @@
 #include "viewport/PopoverCorteCamara.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/ControlLabel.h"
 #include "platform/SystemColors.h"
 #include "viewport/EstiloViewport.h"
 #include "platform/Symbols.h"
@@ -12,10 +12,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace quelva {
 
@@ -80,18 +79,19 @@ PopoverCorteCamara::PopoverCorteCamara(QWidget* parent) : QWidget(parent, Qt::Po
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(9);
     valor_ = etiqueta(QString(), mono, palette().color(QPalette::Highlight), this);
+    valor_->setObjectName(QStringLiteral("valorDistancia"));
     filaTitulo->addWidget(valor_);
     bloque->addLayout(filaTitulo);
 
     auto* filaDeslizador = new QHBoxLayout;
     filaDeslizador->setSpacing(8);
     filaDeslizador->addWidget(etiqueta(QStringLiteral("0.05"), fuenteSistema(7), terciario, this));
-    deslizador_ = new QSlider(Qt::Horizontal, this);
+    deslizador_ = new platform::ScaledSlider({0, 20, 2, QStringLiteral(" m")}, this);
+    deslizador_->setObjectName(QStringLiteral("distanciaCorte"));
     deslizador_->setRange(1, kPasosDeslizador);
     deslizador_->setSingleStep(1);
     deslizador_->setPageStep(2);
-    titulo->setBuddy(deslizador_);
-    deslizador_->setAccessibleName(titulo->text());
+    platform::labelControl(*titulo, *deslizador_);
     filaDeslizador->addWidget(deslizador_, 1);
     filaDeslizador->addWidget(etiqueta(QStringLiteral("5.0 m"), fuenteSistema(7), terciario, this));
     bloque->addLayout(filaDeslizador);
@@ -108,7 +108,7 @@ PopoverCorteCamara::PopoverCorteCamara(QWidget* parent) : QWidget(parent, Qt::Po
     columna->addWidget(aviso_);
 
     connect(interruptor_, &Interruptor::toggled, this, [this](bool activo) { emit modoCambiado(activo); });
-    connect(deslizador_, &QSlider::valueChanged, this, [this](int pasos) { emit distanciaCambiada(pasos / 20.0); });
+    connect(deslizador_, &QSlider::valueChanged, this, [this] { emit distanciaCambiada(deslizador_->scaledValue()); });
 }
 
 void PopoverCorteCamara::actualizar(const EstadoCorteCamara& estado)
@@ -116,8 +116,8 @@ void PopoverCorteCamara::actualizar(const EstadoCorteCamara& estado)
     const QSignalBlocker bloqueoInterruptor(interruptor_);
     const QSignalBlocker bloqueoDeslizador(deslizador_);
     interruptor_->setChecked(estado.modoCorteCamara);
-    deslizador_->setValue(int(std::lround(estado.distanciaCorte * 20.0)));
-    valor_->setText(platform::qformat("%.2f m", estado.distanciaCorte));
+    deslizador_->setScaledValue(estado.distanciaCorte);
+    valor_->setText(deslizador_->text());
     aviso_->setVisible(estado.modoCorteCamara);
     adjustSize();
 }

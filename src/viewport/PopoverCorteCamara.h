@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/ScaledSlider.h"
 #include "viewport/EstadoMedicion.h"
 
 #include <QWidget>
 
 class QLabel;
-class QSlider;
 
 namespace quelva {
 
@@ -40,7 +40,7 @@ protected:
 
 private:
     Interruptor* interruptor_ = nullptr;
-    QSlider* deslizador_ = nullptr;
+    platform::ScaledSlider* deslizador_ = nullptr;
     QLabel* valor_ = nullptr;
     QWidget* aviso_ = nullptr;
 };

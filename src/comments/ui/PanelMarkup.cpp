@@ -2,16 +2,17 @@
 
 #include "comments/ControladorComentarios.h"
 #include "comments/ui/MarkupCanvas.h"
+#include "platform/ScaledSlider.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,11 +75,16 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     auto* barra = new QHBoxLayout;
     barra->setSpacing(8);
     barra->addStretch(1);
+    // The swatches and the two tools say which one is on: each set is checkable, one checked at a
+    // time, and actualizar() checks what the state holds.
+    auto* colores = new QButtonGroup(this);
     for (int i = 0; i < static_cast<int>(markupPaleta.size()); ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("color%1").arg(i));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
+        b->setCheckable(true);
+        colores->addButton(b);
         b->setToolTip(QString::fromUtf8(markupPaleta[static_cast<std::size_t>(i)].nombre));
         b->setAccessibleName(b->toolTip());
         b->setCursor(Qt::PointingHandCursor);
@@ -97,6 +103,11 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
     texto_->setObjectName(QStringLiteral("herramientaTexto"));
     texto_->setAccessibleName(QStringLiteral("Texto"));
     connect(texto_, &QToolButton::clicked, this, [this] { controlador_.herramientaTexto(); });
+    auto* herramientas = new QButtonGroup(this);
+    for (QToolButton* b : {lapiz_, texto_}) {
+        b->setCheckable(true);
+        herramientas->addButton(b);
+    }
     barra->addWidget(texto_);
     barra->addWidget(divisorVertical(this));
     auto* icono = new QLabel(this);
@@ -104,14 +115,17 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
                                           platform::systemColor(platform::SystemColor::secondaryLabel))
                          .pixmap(18, 18));
     barra->addWidget(icono);
-    // Width 1..10 in tenths, so the slider moves continuously.
-    grosor_ = new QSlider(Qt::Horizontal, this);
+    // Width 1..10 in tenths, so the slider moves continuously; a screen reader hears the width.
+    grosor_ = new platform::ScaledSlider({0, 10, 1, QString()}, this);
     grosor_->setObjectName(QStringLiteral("grosor"));
-    grosor_->setAccessibleName(QStringLiteral("Grosor del trazo"));
-    grosor_->setToolTip(grosor_->accessibleName());
     grosor_->setRange(10, 100);
     grosor_->setFixedWidth(70);
-    connect(grosor_, &QSlider::valueChanged, this, [this](int v) { controlador_.cambiarGrosor(v / 10.0); });
+    // The symbol before it is its label.
+    icono->setAccessibleName(QStringLiteral("Grosor del trazo"));
+    icono->setBuddy(grosor_);
+    grosor_->setAccessibleName(icono->accessibleName());
+    grosor_->setToolTip(grosor_->accessibleName());
+    connect(grosor_, &QSlider::valueChanged, this, [this] { controlador_.cambiarGrosor(grosor_->scaledValue()); });
     barra->addWidget(grosor_);
     barra->addWidget(divisorVertical(this));
     auto* limpiar = botonSimbolo(QStringLiteral("trash"), platform::systemColor(platform::SystemColor::red),
@@ -189,15 +203,18 @@ PanelMarkup::PanelMarkup(ControladorComentarios& controlador, QWidget* parent)
 void PanelMarkup::actualizar()
 {
     const EstadoMarkup& e = controlador_.estado();
-    for (int i = 0; i < muestras_.size(); ++i)
+    for (int i = 0; i < muestras_.size(); ++i) {
         muestras_[i]->setIcon(muestra(colorPaleta(markupPaleta[static_cast<std::size_t>(i)]), i == e.markupColorIdx));
+        muestras_[i]->setChecked(i == e.markupColorIdx);
+    }
     const QColor primario = Qt::white;
     const QColor secundario = platform::systemColor(platform::SystemColor::secondaryLabel);
     lapiz_->setIcon(platform::symbolIcon(QStringLiteral("pencil.tip"), e.markupModoTexto ? secundario : primario));
     texto_->setIcon(platform::symbolIcon(QStringLiteral("textformat.size"), e.markupModoTexto ? primario : secundario));
+    (e.markupModoTexto ? texto_ : lapiz_)->setChecked(true);
     {
         const QSignalBlocker bloqueo(grosor_);
-        grosor_->setValue(qRound(e.markupGrosor * 10));
+        grosor_->setScaledValue(e.markupGrosor);
     }
     filaTexto_->setVisible(e.markupModoTexto);
     // A field's text is replaced only when the state says something else (a reset).

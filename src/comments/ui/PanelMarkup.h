@@ -4,8 +4,11 @@
 #include <QWidget>
 
 class QLineEdit;
-class QSlider;
 class QToolButton;
+
+namespace platform {
+class ScaledSlider;
+}
 
 namespace quelva {
 
@@ -29,7 +32,7 @@ private:
     QList<QToolButton*> muestras_;
     QToolButton* lapiz_ = nullptr;
     QToolButton* texto_ = nullptr;
-    QSlider* grosor_ = nullptr;
+    platform::ScaledSlider* grosor_ = nullptr;
     QWidget* filaTexto_ = nullptr;
     QLineEdit* campoTexto_ = nullptr;
     QLineEdit* autor_ = nullptr;

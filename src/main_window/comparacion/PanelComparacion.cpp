@@ -56,6 +56,8 @@ QWidget* filaSlot(ContentView& vista, const QString& slot, const QString& etique
         auto* quitar = botonMini(QString(), QStringLiteral("minus.circle"), platform::systemColor(SystemColor::red), fila);
         quitar->setObjectName(QStringLiteral("quitar") + slot);
         quitar->setToolTip(QStringLiteral("Quitar"));
+        // A symbol only: the name says which version goes.
+        quitar->setAccessibleName(QStringLiteral("Quitar versión ") + etiqueta.toLower());
         QObject::connect(quitar, &QPushButton::clicked, &vista, [v = &vista, slot] { v->limpiarSlotTRELM(slot); });
         h->addWidget(quitar);
     }

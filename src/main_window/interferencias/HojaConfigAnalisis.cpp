@@ -2,7 +2,7 @@
 
 #include "clash/ControladorInterferencias.h"
 #include "main_window/ContentView.h"
-#include "platform/NumberFormat.h"
+#include "platform/ControlLabel.h"
 #include "platform/SheetButtonRow.h"
 
 #include <QCheckBox>
@@ -11,10 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace quelva {
 
@@ -82,7 +79,7 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
     auto* etiquetaNombre = texto(QStringLiteral("Nombre del análisis"), 0.85, true, this);
     bloqueNombre->addWidget(etiquetaNombre);
     nombre_ = new QLineEdit(e.nombreAnalisis, this);
-    etiquetaNombre->setBuddy(nombre_);
+    platform::labelControl(*etiquetaNombre, *nombre_);
     nombre_->setObjectName(QStringLiteral("nombreAnalisis"));
     nombre_->setPlaceholderText(QStringLiteral("Ej: Análisis estructural v1"));
     // The sheet opens with the focus here: what the user types replaces the proposed name.
@@ -104,14 +101,13 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
     valorTolerancia_->setFont(mono);
     filaTolerancia->addWidget(valorTolerancia_);
     bloqueTolerancia->addLayout(filaTolerancia);
-    tolerancia_ = new QSlider(Qt::Horizontal, this);
+    tolerancia_ = new platform::ScaledSlider({0, 1000, 3, QStringLiteral(" m")}, this);
     tolerancia_->setObjectName(QStringLiteral("tolerancia"));
-    etiquetaTolerancia->setBuddy(tolerancia_);
-    tolerancia_->setAccessibleName(etiquetaTolerancia->text());
+    platform::labelControl(*etiquetaTolerancia, *tolerancia_);
     tolerancia_->setRange(kMinimoMm, kMaximoMm);
     tolerancia_->setSingleStep(1);
     tolerancia_->setPageStep(10);
-    tolerancia_->setValue(int(std::lround(std::clamp(e.toleranciaAnalisis, 0.001, 0.15) * 1000)));
+    tolerancia_->setScaledValue(e.toleranciaAnalisis);
     bloqueTolerancia->addWidget(tolerancia_);
     auto* notaTol = new QLabel(QStringLiteral("Penetración mínima en los 3 ejes para reportar colisión."), this);
     QFont f9 = notaTol->font();
@@ -219,8 +215,8 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
         vista_.clashes.nombreAnalisis = t;
         actualizar();
     });
-    connect(tolerancia_, &QSlider::valueChanged, this, [this](int mm) {
-        vista_.clashes.toleranciaAnalisis = mm / 1000.0;
+    connect(tolerancia_, &QSlider::valueChanged, this, [this] {
+        vista_.clashes.toleranciaAnalisis = tolerancia_->scaledValue();
         actualizar();
     });
     connect(excluir_, &QCheckBox::toggled, this, [this](bool v) { vista_.clashes.excluirResueltos = v; });
@@ -239,7 +235,7 @@ HojaConfigAnalisis::HojaConfigAnalisis(ContentView& vista, QWidget* parent) : QD
 void HojaConfigAnalisis::actualizar()
 {
     const EstadoInterferencias& e = vista_.clashes;
-    valorTolerancia_->setText(platform::qformat("%.3f m", e.toleranciaAnalisis));
+    valorTolerancia_->setText(tolerancia_->text());
     for (size_t k = 0; k < pares_.size() && k < e.paresDisponibles.size(); ++k) {
         const auto& [a, b] = e.paresDisponibles[k];
         const QSignalBlocker bloqueo(pares_[k]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScaledSlider.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -8,7 +10,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSlider;
 
 namespace quelva {
 
@@ -39,7 +40,7 @@ private:
 
     ContentView& vista_;
     QLineEdit* nombre_ = nullptr;
-    QSlider* tolerancia_ = nullptr;
+    platform::ScaledSlider* tolerancia_ = nullptr;
     QLabel* valorTolerancia_ = nullptr;
     std::vector<QCheckBox*> pares_;
     QPushButton* todos_ = nullptr;

@@ -4,8 +4,10 @@
 #include "main_window/sidebar/PanelesServicios.h"
 
 #include "main_window/ContentView.h"
+#include "platform/ControlLabel.h"
 #include "platform/ElidedLabel.h"
 #include "platform/NumberFormat.h"
+#include "platform/ScaledSlider.h"
 #include "platform/Symbols.h"
 #include "platform/SystemColors.h"
 #include "viewport/Interruptor.h"
@@ -15,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,12 +115,13 @@ QWidget* filaPosicion(ContentView& vista, QWidget* padre)
     const double minimo = s.seccionRangoMin, maximo = s.seccionRangoMax;
     const int primero = int(std::ceil(minimo / kPaso - 1e-9));
     const int ultimo = std::max(primero, int(std::floor(maximo / kPaso + 1e-9)));
-    auto* slider = new QSlider(Qt::Horizontal, caja);
+    // A screen reader hears the level in metres, not the step.
+    auto* slider = new platform::ScaledSlider({0, 1 / kPaso, 2, QStringLiteral(" m")}, caja);
     slider->setObjectName(QStringLiteral("sliderPosicion"));
     titulo->setBuddy(slider);
     slider->setAccessibleName(QStringLiteral("Posición del corte"));
     slider->setRange(primero, ultimo);
-    slider->setValue(std::clamp(int(std::lround(s.seccionPosicion / kPaso)), primero, ultimo));
+    slider->setScaledValue(s.seccionPosicion);
     QObject::connect(slider, &QSlider::valueChanged, &vista, [v = &vista, valor, minimo, maximo](int paso) {
         const double posicion = std::clamp(paso * kPaso, minimo, maximo);
         valor->setText(platform::qformat("%.2f m", posicion));
@@ -139,7 +141,7 @@ QWidget* selectorModo(ContentView& vista, QWidget* padre)
 {
     auto* combo = new QComboBox(padre);
     combo->setObjectName(QStringLiteral("modoProfundidad"));
-    combo->setAccessibleName(QStringLiteral("Modo de profundidad"));
+    platform::nameUnlabelledControl(*combo, QStringLiteral("Modo de profundidad"));
     combo->addItems({QStringLiteral("Corte exacto"), QStringLiteral("Con profundidad"), QStringLiteral("Ilimitada")});
     combo->setCurrentIndex(std::clamp(vista.secciones.seccionModoProfundidad, 0, 2));
     combo->setToolTip(QStringLiteral(
@@ -160,8 +162,7 @@ QWidget* filaProfundidad(ContentView& vista, QWidget* padre)
     h->addStretch(1);
     auto* stepper = new QSpinBox(fila);
     stepper->setObjectName(QStringLiteral("profundidad"));
-    titulo->setBuddy(stepper);
-    stepper->setAccessibleName(titulo->text());
+    platform::labelControl(*titulo, *stepper);
     stepper->setRange(1, 50);
     stepper->setSingleStep(1);
     stepper->setValue(int(std::clamp(std::lround(vista.secciones.seccionProfundidad), 1L, 50L)));

@@ -179,12 +179,15 @@ SheetParametrosIFC::SheetParametrosIFC(std::vector<ParamDisponible> disponibles,
     campoBusqueda_ = new QLineEdit;
     campoBusqueda_->setObjectName(QStringLiteral("campoBusqueda"));
     campoBusqueda_->setPlaceholderText(QStringLiteral("Buscar parámetro o Pset…"));
+    campoBusqueda_->setAccessibleName(QStringLiteral("Buscar parámetro o Pset"));
     campoBusqueda_->setFrame(false);
     hb->addWidget(campoBusqueda_, 1);
     limpiarBusqueda_ = new QToolButton;
     limpiarBusqueda_->setObjectName(QStringLiteral("limpiarBusqueda"));
     limpiarBusqueda_->setAutoRaise(true);
     limpiarBusqueda_->setIcon(platform::symbolIcon(QStringLiteral("xmark.circle.fill"), estiloqto::secundario()));
+    limpiarBusqueda_->setAccessibleName(QStringLiteral("Borrar búsqueda"));
+    limpiarBusqueda_->setToolTip(limpiarBusqueda_->accessibleName());
     hb->addWidget(limpiarBusqueda_);
     col->addWidget(filaBusqueda);
     col->addWidget(divisor());

@@ -1,6 +1,7 @@
 #include "qto/ui/VentanaQTO.h"
 
 #include "platform/AlertTitle.h"
+#include "platform/ControlLabel.h"
 #include "platform/SavePanel.h"
 #include "platform/Symbols.h"
 #include "platform/UserDate.h"
@@ -188,9 +189,12 @@ void VentanaQTO::construir()
     // Toolbar band.
     auto* barra = new QHBoxLayout;
     barra->setSpacing(12);
-    barra->addWidget(estiloqto::etiqueta(QStringLiteral("Especialidad:"), estiloqto::fuente(11), estiloqto::secundario()));
+    auto* rotuloFiltro =
+        estiloqto::etiqueta(QStringLiteral("Especialidad:"), estiloqto::fuente(11), estiloqto::secundario());
+    barra->addWidget(rotuloFiltro);
     filtro_ = new QComboBox;
     filtro_->setObjectName(QStringLiteral("filtroEspecialidad"));
+    platform::labelControl(*rotuloFiltro, *filtro_);
     filtro_->setFixedWidth(160);
     filtro_->addItem(QString::fromUtf16(kFiltroTodas));
     filtro_->addItems(especialidades_);

@@ -6,6 +6,7 @@
 #include "platform/UserDate.h"
 #include "platform/Symbols.h"
 
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFrame>
@@ -55,10 +56,47 @@ QString textoFecha(const QDateTime& fecha)
     return platform::formatUserDate(fecha, platform::DateStyle::medium);
 }
 
+class PistaAccesible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PistaAccesible(PistaScrubber* pista) : QAccessibleWidget(pista, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? textoFecha(c().estado().fechaScrubber) : QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return c().fraccionScrubber() * 100; }
+    void setCurrentValue(const QVariant& valor) override { c().arrastrarScrubber(valor.toDouble(), 100); }
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 1.0; }
+
+private:
+    ControladorTimeLiner& c() const { return static_cast<PistaScrubber*>(widget())->controlador(); }
+};
+
+QAccessibleInterface* fabricaPista(const QString&, QObject* objeto)
+{
+    auto* pista = qobject_cast<PistaScrubber*>(objeto);
+    return pista ? new PistaAccesible(pista) : nullptr;
+}
+
 }  // namespace
 
 PistaScrubber::PistaScrubber(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
 {
+    // Before anything asks for its accessible object, which is then kept.
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaPista);
+        return true;
+    }();
+    Q_UNUSED(instalada);
     setObjectName(QStringLiteral("pistaScrubber"));
     setFixedHeight(16);
     setMinimumWidth(60);

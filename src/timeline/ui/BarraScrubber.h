@@ -12,12 +12,14 @@ namespace quelva {
 
 class ControladorTimeLiner;
 
-// The painted track: rail, progress and thumb; a press or drag moves the scrubber.
+// The painted track: rail, progress and thumb; a press or drag moves the scrubber. A screen reader
+// finds it as a slider over the schedule in hundredths, whose text is the scrubber's date.
 class PistaScrubber : public QWidget {
     Q_OBJECT
 public:
     PistaScrubber(ControladorTimeLiner& controlador, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {200, 16}; }
+    ControladorTimeLiner& controlador() const { return c_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "timeline/TimeLinerStore.h"
 #include "timeline/ui/EstiloTimeLiner.h"
 
+#include "platform/ControlLabel.h"
 #include "platform/NumberFormat.h"
 #include "platform/Resources.h"
 #include "platform/Symbols.h"
@@ -97,7 +98,8 @@ CabeceraTimeLiner::CabeceraTimeLiner(ControladorTimeLiner& controlador, QWidget*
 
     moneda_ = new QComboBox(this);
     moneda_->setObjectName(QStringLiteral("moneda"));
-    moneda_->setAccessibleName(QStringLiteral("Moneda"));
+    // The picker has no visible title.
+    platform::nameUnlabelledControl(*moneda_, QStringLiteral("Moneda"));
     moneda_->addItems({QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("CLP"), QStringLiteral("MXN")});
     moneda_->setFixedWidth(70);
     connect(moneda_, &QComboBox::activated, this, [this](int i) { c_.setMoneda(moneda_->itemText(i)); });

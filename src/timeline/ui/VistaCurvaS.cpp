@@ -4,6 +4,7 @@
 #include "timeline/TimeLinerStore.h"
 #include "timeline/ui/EstiloTimeLiner.h"
 
+#include "platform/ControlLabel.h"
 #include "platform/NumberFormat.h"
 
 #include <QComboBox>
@@ -353,7 +354,7 @@ PanelCurvaS::PanelCurvaS(ControladorTimeLiner& controlador, QWidget* parent) : Q
     titulo->setPalette(pal);
     modo_ = new QComboBox(this);
     modo_->setObjectName(QStringLiteral("modoCurvas"));
-    modo_->setAccessibleName(QStringLiteral("Magnitud de la curva S"));
+    platform::nameUnlabelledControl(*modo_, QStringLiteral("Magnitud de la curva S"));
     modo_->addItems({QStringLiteral("Costo"), QStringLiteral("HH"), QStringLiteral("Costo + HH")});
     modo_->setFont(estilo::fuente(10));
     modo_->setMinimumWidth(100);

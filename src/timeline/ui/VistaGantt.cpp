@@ -13,6 +13,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace quelva {
 
 namespace {
@@ -36,17 +39,47 @@ void corchete(QPainter& p, double x1, double y, double t, double x2)
     p.drawLine(QPointF(x2, y - t), QPointF(x2, y + t));
 }
 
+// The months whose label the strip shows, each with the stretch up to the next month's line.
+std::vector<std::pair<MesGantt, double>> mesesRotulados(const std::vector<MesGantt>& meses, double ancho)
+{
+    std::vector<std::pair<MesGantt, double>> rotulados;
+    for (std::size_t i = 0; i < meses.size(); ++i)
+        if (meses[i].conEtiqueta)
+            rotulados.emplace_back(meses[i], i + 1 < meses.size() ? meses[i + 1].x : ancho);
+    return rotulados;
+}
+
 }  // namespace
 
 FranjaMeses::FranjaMeses(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
 {
+    // Before anything asks for its accessible object, which is then kept.
+    platform::registerPaintedItemsAccessibility();
     setObjectName(QStringLiteral("franjaMeses"));
     setFixedHeight(16);
+    setAccessibleName(QStringLiteral("Meses"));
 }
 
 std::vector<MesGantt> FranjaMeses::meses() const
 {
     return mesesGantt(c_.config(), EscalaGantt(c_.config(), width()), rotulosMes(estilo::fuente(8), false, width()));
+}
+
+int FranjaMeses::itemCount() const
+{
+    return int(mesesRotulados(meses(), width()).size());
+}
+
+platform::PaintedItems::Item FranjaMeses::item(int index) const
+{
+    const auto rotulados = mesesRotulados(meses(), width());
+    Item i;
+    if (index < 0 || index >= int(rotulados.size()))
+        return i;
+    const auto& [mes, hasta] = rotulados[std::size_t(index)];
+    i.name = mes.texto;
+    i.rect = QRectF(mes.x, 0, std::max(0.0, hasta - mes.x), height()).toAlignedRect();
+    return i;
 }
 
 void FranjaMeses::paintEvent(QPaintEvent*)

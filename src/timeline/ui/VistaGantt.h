@@ -3,6 +3,8 @@
 #include "timeline/FigurasTimeLiner.h"
 #include "timeline/Gantt.h"
 
+#include "platform/PaintedItems.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -15,13 +17,21 @@ namespace quelva {
 
 class ControladorTimeLiner;
 
-// The month strip over the chart.
-class FranjaMeses : public QWidget {
+// The month strip over the chart. Painted: a screen reader finds it as a list of the month labels
+// it shows.
+class FranjaMeses : public QWidget, public platform::PaintedItems {
     Q_OBJECT
 public:
     FranjaMeses(ControladorTimeLiner& controlador, QWidget* parent = nullptr);
     // The months as the strip draws them at its width, labels measured in its font.
     std::vector<MesGantt> meses() const;
+
+    int itemCount() const override;
+    Item item(int index) const override;
+    int focusedItem() const override { return -1; }
+    void pressItem(int) override {}
+    QStringList focusKeys() const override { return {}; }
+    bool focusItemByKey(const QString&) override { return false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

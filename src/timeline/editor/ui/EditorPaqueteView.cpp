@@ -11,6 +11,7 @@
 #include "timeline/editor/ui/PanelElementos.h"
 #include "timeline/ui/EstiloTimeLiner.h"
 
+#include "platform/ControlLabel.h"
 #include "platform/NumberFormat.h"
 #include "platform/Symbols.h"
 #include "platform/UserDate.h"
@@ -136,16 +137,6 @@ QWidget* cajaValor(const QString& titulo, QLabel*& valor, QWidget* padre)
     return f;
 }
 
-// The caption names its control, for its mnemonic and a screen reader; the name has no colon.
-void nombrar(QLabel* rotulo, QWidget* control)
-{
-    rotulo->setBuddy(control);
-    QString nombre = rotulo->text();
-    if (nombre.endsWith(QLatin1Char(':')))
-        nombre.chop(1);
-    control->setAccessibleName(nombre);
-}
-
 // A caption over its control: the form column is narrow, so pairs stack instead of running on.
 QVBoxLayout* rotulado(const QString& texto, QWidget* control, QWidget* padre)
 {
@@ -153,7 +144,7 @@ QVBoxLayout* rotulado(const QString& texto, QWidget* control, QWidget* padre)
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(3);
     auto* rotulo = etiqueta(texto, padre, 10, QFont::Normal, estilo::secundario());
-    nombrar(rotulo, control);
+    platform::labelControl(*rotulo, *control);
     v->addWidget(rotulo);
     v->addWidget(control);
     return v;
@@ -293,7 +284,7 @@ QWidget* EditorPaqueteView::construirFormulario()
     capaPadre->addWidget(rotuloPadre);
     padre_ = new QComboBox(filaPadre_);
     padre_->setObjectName(QStringLiteral("padre"));
-    nombrar(rotuloPadre, padre_);
+    platform::labelControl(*rotuloPadre, *padre_);
     padre_->setMinimumContentsLength(6);
     padre_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     capaPadre->addWidget(padre_, 1);
@@ -332,7 +323,7 @@ QWidget* EditorPaqueteView::construirFormulario()
     auto* rotuloColor = etiqueta(QStringLiteral("Color:"), formulario);
     filaColor->addWidget(rotuloColor);
     muestras_ = new MuestrasColor(paquete_.colorIdx, [this] { refrescar(); }, formulario);
-    nombrar(rotuloColor, muestras_);
+    platform::labelControl(*rotuloColor, *muestras_);
     filaColor->addWidget(muestras_);
     filaColor->addStretch(1);
     v->addStretch(1);
@@ -411,25 +402,23 @@ QWidget* EditorPaqueteView::construirFechas()
         c.registrar->setObjectName(QStringLiteral("registrar") + nombre);
         c.registrar->setFont(estilo::fuente(10));
         c.registrar->setAutoDefault(false);
-        c.grupo = new QWidget(reales);
-        auto* g = fila(4);
-        c.grupo->setLayout(g);
-        c.fecha = selectorFecha(QStringLiteral("fecha") + nombre, c.grupo);
-        nombrar(titulo, c.fecha);
-        c.insignia = etiqueta(QString(), c.grupo, 9);
+        // Children of the box, as the caption is: a caption labels only a control of its own parent.
+        c.fecha = selectorFecha(QStringLiteral("fecha") + nombre, reales);
+        platform::labelControl(*titulo, *c.fecha);
+        c.insignia = etiqueta(QString(), reales, 9);
         c.insignia->setObjectName(QStringLiteral("insignia") + nombre);
-        auto* quitar = new QToolButton(c.grupo);
+        auto* quitar = c.quitar = new QToolButton(reales);
         quitar->setObjectName(QStringLiteral("quitar") + nombre);
         quitar->setAutoRaise(true);
         quitar->setIcon(platform::symbolIcon(QStringLiteral("xmark.circle.fill"), estilo::secundario()));
         quitar->setAccessibleName(QStringLiteral("Quitar ") + c.fecha->accessibleName().toLower());
         quitar->setToolTip(quitar->accessibleName());
+        col->addWidget(c.registrar, 0, Qt::AlignLeft);
+        auto* g = fila(4, col);
         g->addWidget(c.fecha);
         g->addWidget(c.insignia);
         g->addWidget(quitar);
         g->addStretch(1);
-        col->addWidget(c.registrar, 0, Qt::AlignLeft);
-        col->addWidget(c.grupo);
         connect(c.registrar, &QPushButton::clicked, this, [this, real, planificada] {
             paquete_.*real = paquete_.*planificada;  // the planned instant, not today
             refrescar();
@@ -674,9 +663,12 @@ void EditorPaqueteView::refrescarFechas()
     const auto columna = [](ColumnaReal& c, const std::optional<QDateTime>& real, const QDate& minimo,
                             std::optional<int> desfase) {
         c.registrar->setVisible(!real);
-        c.grupo->setVisible(real.has_value());
-        if (!real)
+        c.fecha->setVisible(real.has_value());
+        c.quitar->setVisible(real.has_value());
+        if (!real) {
+            c.insignia->hide();
             return;
+        }
         mostrarDia(c.fecha, *real, minimo);
         const std::optional<InsigniaDesfase> insignia = insigniaDesfase(desfase);
         c.insignia->setVisible(insignia.has_value());

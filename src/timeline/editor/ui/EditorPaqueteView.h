@@ -20,6 +20,7 @@ class QPushButton;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
+class QToolButton;
 class QWidget;
 
 namespace quelva {
@@ -75,9 +76,9 @@ private:
     QLabel* textoAviso_ = nullptr;
     struct ColumnaReal {
         QPushButton* registrar = nullptr;
-        QWidget* grupo = nullptr;
         QDateEdit* fecha = nullptr;
         QLabel* insignia = nullptr;
+        QToolButton* quitar = nullptr;
     };
     ColumnaReal inicioReal_;
     ColumnaReal finReal_;

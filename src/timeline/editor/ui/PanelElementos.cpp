@@ -225,6 +225,7 @@ PanelElementos::PanelElementos(PaqueteAWP& paquete, const PropiedadesPorEspecial
     busqueda_ = new QLineEdit(filaBusqueda);
     busqueda_->setObjectName(QStringLiteral("buscarElemento"));
     busqueda_->setPlaceholderText(QStringLiteral("Buscar elemento…"));
+    busqueda_->setAccessibleName(QStringLiteral("Buscar elemento"));
     busqueda_->setFrame(false);
     busqueda_->setFont(estilo::fuente(11));
     busqueda_->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -232,6 +233,8 @@ PanelElementos::PanelElementos(PaqueteAWP& paquete, const PropiedadesPorEspecial
     borrarBusqueda_->setObjectName(QStringLiteral("borrarBusqueda"));
     borrarBusqueda_->setAutoRaise(true);
     borrarBusqueda_->setIcon(platform::symbolIcon(QStringLiteral("xmark.circle.fill"), estilo::secundario()));
+    borrarBusqueda_->setAccessibleName(QStringLiteral("Borrar búsqueda"));
+    borrarBusqueda_->setToolTip(borrarBusqueda_->accessibleName());
     borrarBusqueda_->setVisible(false);
     capaBusqueda->addWidget(lupa);
     capaBusqueda->addWidget(busqueda_, 1);
