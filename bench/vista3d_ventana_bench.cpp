@@ -102,7 +102,7 @@ fs::path modeloGrande(int plantas)
 bool muestraLaEscena(const render::SceneView& v)
 {
     const render::FrameStats* s = v.lastFrameStats();
-    return s && v.sceneSnapshot() && !v.isMoving() && s->itemsWaiting == 0 &&
+    return s && v.sceneSnapshot() && !v.sceneSnapshot()->partial && !v.isMoving() && s->itemsWaiting == 0 &&
            v.shownSceneVersion() == v.sceneSnapshot()->version && v.showsLastRequest();
 }
 
@@ -333,13 +333,15 @@ void BM_VinculoModeloGrande(benchmark::State& state)
             [&] {
                 const render::FrameStats* s = v.lastFrameStats();
                 const auto& tomada = v.sceneSnapshot();
-                // A frame of a snapshot that holds the model.
-                if (!s || !tomada || tomada->list.items.size() < antes + 1000 ||
-                    v.shownSceneVersion() != tomada->version)
+                if (!s || !tomada || v.shownSceneVersion() != tomada->version)
                     return false;
+                // The floor laid for the model, maybe before the model's snapshot is whole.
                 const scene::NodePtr suelo = v.scene()->rootNode()->childNamed(quelva::kNombrePiso, false);
                 if (!vistoPiso && suelo && v.showsNode(*suelo))
                     vistoPiso = sello.ahora();
+                // A frame of a snapshot that holds the model.
+                if (tomada->partial || tomada->list.items.size() < antes + 1000)
+                    return false;
                 if (!vistoReducido && s->itemsWaiting == s->proxies && s->drawCalls > 0)
                     vistoReducido = sello.ahora();
                 if (!vistoEntero && muestraLaEscena(v))

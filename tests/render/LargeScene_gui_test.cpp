@@ -201,7 +201,10 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
                      [&] { frames.push_back(*view.lastFrameStats()); });
     scene->rootNode()->addChild(model());
     view.update();
-    ESPERAR_QUE(!frames.empty() && frames.back().itemsWaiting == 0);
+    // A frame of the whole scene (a snapshot without the model may come first) with nothing left out.
+    ESPERAR_QUE(!frames.empty() && frames.back().itemsWaiting == 0 && !view.sceneSnapshot()->partial &&
+                view.shownSceneVersion() == view.sceneSnapshot()->version &&
+                view.sceneSnapshot()->list.items.size() >= std::size_t(kBoxes));
 
     render::SceneView direct;
     frame(direct, scene);
