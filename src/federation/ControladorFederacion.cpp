@@ -155,7 +155,7 @@ void ControladorFederacion::ejecutarConversion(const QString& nombre, Convertir 
 
     QPointer<ControladorFederacion> self(this);
     const int generacion = generacion_;
-    platform::BackgroundQueue::post([self, nombre, convertir = std::move(convertir), integrar = std::move(integrar),
+    platform::ConversionQueue::post([self, nombre, convertir = std::move(convertir), integrar = std::move(integrar),
                                      alFallar = std::move(alFallar), motor = *motor, rutaOBJ, generacion]() mutable {
         auto salida = convertir(motor, rutaOBJ);
         // A linked model keeps its OBJ until it is placed; with nobody to place it, it goes.
@@ -466,7 +466,7 @@ void ControladorFederacion::convertirEnSegundoPlano(const EntradaRestauracion& e
     const int generacion = generacion_;
     ++restauracionesEnCurso_;
     QPointer<ControladorFederacion> self(this);
-    platform::BackgroundQueue::post([self, entrada, generacion]() {
+    platform::ConversionQueue::post([self, entrada, generacion]() {
         std::optional<ResultadoRestauracion> r = quelva::convertirEnSegundoPlano(entrada);
         if (!r) {
             platform::MainQueue::post([self, key = entrada.key, orden = entrada.orden, generacion]() {

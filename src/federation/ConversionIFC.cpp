@@ -2,6 +2,7 @@
 
 #include "federation/obj/ObjLoader.h"
 #include "platform/ProcessRunner.h"
+#include "platform/Queues.h"
 #include "platform/SystemErrors.h"
 #include "platform/TemporaryFiles.h"
 #include "viewport/NormalizarMateriales.h"
@@ -122,6 +123,14 @@ std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QStr
         eliminarSinError(rutaOBJ);
         return Fallo::de(Fallo::Tipo::arranque, proceso.startError);
     }
+    // The application quits: its converter was stopped, and reading a large model would hold
+    // the quit up for seconds.
+    if (platform::quitting()) {
+        eliminarSinError(copia);
+        eliminarParciales(rutaOBJ);
+        eliminarSinError(rutaOBJ);
+        return Fallo::de(Fallo::Tipo::arranque, QStringLiteral("la aplicación se está cerrando."));
+    }
 
     leerIFC(rutaSistema(copia));
     eliminarSinError(copia);
@@ -146,7 +155,7 @@ std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QStr
         return f;
     }
 
-    scene::NodePtr nodo = cargarOBJ(rutaSistema(rutaOBJ));
+    scene::NodePtr nodo = platform::quitting() ? nullptr : cargarOBJ(rutaSistema(rutaOBJ));
     if (!nodo) {
         eliminarSinError(rutaOBJ);
         return Fallo::de(Fallo::Tipo::geometria);

@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
 #include <vector>
 
 extern char** environ;
@@ -31,6 +34,8 @@ QString describeStartError(int error, const QString& program)
     case ENOMEM:
     case EAGAIN:
         return QStringLiteral("no hay recursos suficientes para iniciar «%1».").arg(program);
+    case ECANCELED:
+        return QStringLiteral("la aplicación se está cerrando.");
     default:
         return QStringLiteral("no se pudo iniciar «%1» (error del sistema %2).").arg(program).arg(error);
     }
@@ -58,7 +63,37 @@ struct Pipe {
     }
 };
 
+// The children being waited for. A child stays listed until it has ended and before it is
+// reaped, so its id cannot have gone to another process when it is stopped.
+struct Children {
+    std::mutex mutex;
+    std::set<pid_t> running;
+    bool stopped = false;
+};
+
+Children& children()
+{
+    static Children c;
+    return c;
+}
+
 }  // namespace
+
+void stopChildProcesses()
+{
+    Children& c = children();
+    std::lock_guard lock(c.mutex);
+    c.stopped = true;
+    for (const pid_t pid : c.running)
+        ::kill(pid, SIGTERM);
+}
+
+void allowChildProcesses()
+{
+    Children& c = children();
+    std::lock_guard lock(c.mutex);
+    c.stopped = false;
+}
 
 ProcessResult runProcess(const QString& program, const QStringList& arguments, const ProcessOptions& options)
 {
@@ -92,11 +127,22 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
         posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
 
     pid_t pid = -1;
-    // A program name without a slash is looked up in PATH, as a shell would.
-    const bool searchPath = !program.contains('/');
-    const int spawnError = searchPath
-        ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
-        : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawnError = 0;
+    {
+        // Started and listed in one step: a stop meanwhile cannot miss the child.
+        Children& c = children();
+        std::lock_guard lock(c.mutex);
+        if (c.stopped) {
+            spawnError = ECANCELED;
+        } else {
+            // A program name without a slash is looked up in PATH, as a shell would.
+            const bool searchPath = !program.contains('/');
+            spawnError = searchPath ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
+                                    : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+            if (spawnError == 0)
+                c.running.insert(pid);
+        }
+    }
     posix_spawn_file_actions_destroy(&actions);
     Pipe::closeFd(err.write);
     Pipe::closeFd(out.write);
@@ -132,6 +178,16 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
                 --openCount;
             }
         }
+    }
+
+    // Ended but not yet reaped, it leaves the list while its id is still its own.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    {
+        Children& c = children();
+        std::lock_guard lock(c.mutex);
+        c.running.erase(pid);
     }
 
     int status = 0;

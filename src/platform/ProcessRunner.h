@@ -30,4 +30,9 @@ struct ProcessOptions {
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const ProcessOptions& options = {});
 
+// For the application's quit: ends every child that runProcess is waiting for (SIGTERM) and lets
+// no new one start (its run fails to start) until allowChildProcesses().
+void stopChildProcesses();
+void allowChildProcesses();
+
 }  // namespace platform

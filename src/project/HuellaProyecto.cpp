@@ -1,13 +1,12 @@
 #include "project/HuellaProyecto.h"
 
+#include "platform/Queues.h"
 #include "project/CodificacionProyecto.h"
 
 #include <xxhash.h>
 
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace quelva {
 
@@ -78,12 +77,9 @@ HuellaDiferida HuellaDiferida::calcularAparte(ProyectoQUELVA documento)
     HuellaDiferida h;
     h.calculo_ = std::make_shared<Calculo>();
     h.calculo_->documento = std::move(documento);
-    // Its own thread, not the shared pool: model conversions queued there take seconds each.
-    try {
-        std::thread([calculo = h.calculo_] { calculo->hacer(); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the first question works it out.
-    }
+    // On the background pool, which the quit waits for (a thread of its own would outlive the
+    // application). Should other work hold it back, the first question works it out.
+    platform::BackgroundQueue::post([calculo = h.calculo_] { calculo->hacer(); });
     return h;
 }
 

@@ -36,7 +36,7 @@ private:
     std::unique_ptr<Estado> hash_;
 };
 
-// The fingerprint of a document, worked out on a thread of its own so opening a project does not
+// The fingerprint of a document, worked out in the background so opening a project does not
 // wait for a second encoding. Asking before it is ready works it out at once, or waits for the
 // run already at it: never behind other queued work.
 class HuellaDiferida {

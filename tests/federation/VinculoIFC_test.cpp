@@ -303,6 +303,24 @@ TEST_F(LinkRun, LinkOBJIsRemovedWhenTheResultIsNeverPlaced)
     }
 }
 
+// The application quitting stops the converters of runs under way (link and restore alike) at
+// once; their work files go and nothing is placed.
+TEST_F(LinkRun, RunsUnderWayWhenTheApplicationQuitsStopTheirConverterAndLeaveNoWorkFile)
+{
+    fijar("QUELVA_CONV_ESPERA", otro("nunca"));
+    fijar("QUELVA_CONV_ARGS", otro("argumentos"));
+    elegir(conv("muros_a.ifc"));
+    ASSERT_TRUE(esperarHasta([this] { return QFileInfo::exists(otro("argumentos")); }));
+    QFile::remove(otro("argumentos"));
+    ASSERT_TRUE(controlador->restaurarModeloGuardado(conv("muros_b.ifc"), "EST", "guardado.ifc", true, 0));
+    ASSERT_TRUE(esperarHasta([this] { return QFileInfo::exists(otro("argumentos")); }));
+
+    platform::finishBackgroundWork();
+    vaciarColas();
+    EXPECT_TRUE(archivosTemporales().isEmpty()) << archivosTemporales().join(", ").toStdString();
+    EXPECT_FALSE(estado.hayModelosCargados());
+}
+
 class RestoreRun : public LinkRun {};
 
 TEST_F(RestoreRun, InsertsWithTheSavedVisibilityAndTransparencyAndFitsAtOnce)
