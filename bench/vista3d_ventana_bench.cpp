@@ -236,7 +236,7 @@ void BM_CambiosModeloGrande(benchmark::State& state)
             {"ocultar_s", [&] { vista.alternarVisibilidadEspecialidad(est); }},
             {"mostrar_s", [&] { vista.alternarVisibilidadEspecialidad(est); }},
             {"transparencia50_s", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.5); }},
-            {"opaco_s", [&] { vista.aplicarTransparenciaModelo(est, modelo, 1.0); }},
+            {"opaco_s", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.0); }},
         };
         Sello sello;
         tiempos.clear();

@@ -66,6 +66,28 @@ void mixLight(std::size_t& h, const scene::Light& l)
     mixColor(h, l.shadowColor);
 }
 
+bool sameProperty(const scene::MaterialProperty& a, const scene::MaterialProperty& b)
+{
+    if (a.contents.index() != b.contents.index() || a.wrapS != b.wrapS || a.wrapT != b.wrapT ||
+        a.scaleS != b.scaleS || a.scaleT != b.scaleT)
+        return false;
+    if (const auto* c = std::get_if<scene::Color>(&a.contents))
+        return *c == std::get<scene::Color>(b.contents);
+    if (const auto* d = std::get_if<scene::DrawnImagePtr>(&a.contents))
+        return *d == std::get<scene::DrawnImagePtr>(b.contents);
+    if (const auto* i = std::get_if<QImage>(&a.contents))
+        return i->cacheKey() == std::get<QImage>(b.contents).cacheKey();
+    return true;
+}
+
+bool sameLook(const scene::Material& a, const scene::Material& b)
+{
+    return sameProperty(a.diffuse, b.diffuse) && sameProperty(a.emission, b.emission) &&
+           sameProperty(a.transparent, b.transparent) && a.transparency == b.transparency &&
+           a.lightingModel == b.lightingModel && a.doubleSided == b.doubleSided &&
+           a.readsFromDepthBuffer == b.readsFromDepthBuffer && a.writesToDepthBuffer == b.writesToDepthBuffer;
+}
+
 void mixMaterial(std::size_t& h, const scene::Material& m)
 {
     mixProperty(h, m.diffuse);
@@ -318,7 +340,7 @@ FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
         std::size_t look = 0;
         mixMaterial(look, *m);
         if (!f.copy || f.look != look) {
-            f.copy = std::make_shared<const scene::Material>(*m);
+            f.copy = sharedLook(*m, look);
             f.look = look;
         }
         if (f.seen != walks_) {
@@ -330,9 +352,22 @@ FrozenLooks DrawListWalk::freeze(const scene::Geometry& geometry)
     return looks;
 }
 
+// Materials of many elements that look alike (a model recoloured at once) share one copy.
+std::shared_ptr<const scene::Material> DrawListWalk::sharedLook(const scene::Material& m, std::size_t look)
+{
+    std::weak_ptr<const scene::Material>& known = looks_[look];
+    if (std::shared_ptr<const scene::Material> same = known.lock(); same && sameLook(*same, m))
+        return same;
+    auto copy = std::make_shared<const scene::Material>(m);
+    known = copy;
+    return copy;
+}
+
 std::vector<std::shared_ptr<const scene::Material>> DrawListWalk::forgetUnseen()
 {
     std::vector<std::shared_ptr<const scene::Material>> gone;
+    if (looks_.size() > 2 * frozen_.size() + 1024)
+        std::erase_if(looks_, [](const auto& entry) { return entry.second.expired(); });
     if (metThisWalk_ == frozen_.size())
         return gone;
     for (auto it = frozen_.begin(); it != frozen_.end();) {

@@ -109,6 +109,7 @@ private:
     };
     void visit(const scene::NodePtr& node, const Open* parent, DrawList& out);
     FrozenLooks freeze(const scene::Geometry& geometry);
+    std::shared_ptr<const scene::Material> sharedLook(const scene::Material& m, std::size_t look);
     // Item number `index` of the list, made from `node` as `stamp` says: kept from the previous
     // list when it holds that one, made by `make` otherwise.
     template <class Make>
@@ -137,6 +138,7 @@ private:
         std::shared_ptr<const scene::Material> copy;
     };
     std::unordered_map<const scene::Material*, Frozen> frozen_;
+    std::unordered_map<std::size_t, std::weak_ptr<const scene::Material>> looks_;  // by look
     bool keepCopies_ = false;
     const DrawList* previous_ = nullptr;
     // Items listed so far, of which the last `pending_` are kept from the previous list and not

@@ -37,6 +37,13 @@ constexpr std::size_t kMostProxyBoxes = 2000;
 // Items a step of the plan takes between looks at the clock.
 constexpr std::size_t kItemsPerLook = 2048;
 
+// A surface made wholly transparent is neither drawn nor casts a shadow.
+bool invisible(const scene::Material& m, double opacity)
+{
+    const double alpha = m.diffuse.color() ? m.diffuse.color()->a : 1.0;
+    return m.transparency * opacity * alpha < 1.0 / 512;
+}
+
 // Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
 bool mergeable(const scene::Material& m)
 {
@@ -469,7 +476,7 @@ bool FramePlanner::takeUpMeshes(GpuCache& cache, FramePlan& plan, const SliceClo
         char casts = 0;
         if (m && !item.billboarded)
             for (const PackedElement& e : m->elements)
-                if (!e.lines && materialOf(item, e).writesToDepthBuffer)
+                if (!e.lines && materialOf(item, e).writesToDepthBuffer && !invisible(materialOf(item, e), item.opacity))
                     casts = 1;
         plan.casts.push_back(casts);
     }

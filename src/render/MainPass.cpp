@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 
 namespace render {
 
@@ -35,8 +36,11 @@ constexpr double kMaxWeldPixelsAtRest = 0.35;
 // A moving frame draws at least this many indices, whatever they cost; a call costs about as much
 // as this many more.
 constexpr double kLeastMovingIndices = 200'000;
+// Below this opacity a surface is not drawn at all.
+constexpr double kInvisibleAlpha = 1.0 / 512;
 constexpr double kCallIndices = 600;
-// The share of the model a frame while moving draws, in steps of a sixteenth, a sixteenth at least.
+// The share of the merged model a frame while moving draws, in steps of a sixteenth, a sixteenth
+// at least.
 constexpr double kShareSteps = 16;
 constexpr double kLeastMovingShare = 1.0 / kShareSteps;
 // What a moving frame may take: this many slices, and no more than this many seconds.
@@ -283,15 +287,27 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
             if (const scene::Color* c = b.material->diffuse.color())
                 diffuseAlpha = c->a;
             b.alpha = std::clamp(b.material->transparency * item.opacity, 0.0, 1.0);
+            // A surface made wholly transparent is not drawn: it would hide what lies behind it.
+            if (b.alpha * (b.diffuse.id ? 1.0 : diffuseAlpha) < kInvisibleAlpha) {
+                if (!item.looks.empty())
+                    heldMaterials_.pop_back();
+                continue;
+            }
             b.transparent = b.alpha * diffuseAlpha < 0.999 || (b.diffuse.id && b.diffuse.translucent) ||
                             (b.mask.id && b.mask.translucent);
             b.distance = distance;
             b.count = e.indexCount;
             b.worldSize = std::isfinite(size) ? size : 0;
+            b.item = i;
             batches_.push_back(b);
         }
     }
     listed_ = true;
+    return true;
+}
+
+void MainPass::sortBatches()
+{
     // Rendering order first; within one order opaque front to back, then transparent back to front.
     std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
         if (a.renderingOrder != b.renderingOrder)
@@ -300,7 +316,6 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
             return !a.transparent;
         return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
-    return true;
 }
 
 double MainPass::keepShare()
@@ -320,27 +335,31 @@ double MainPass::keepShare()
         // The share that fits, in sixteenths so that nearby budgets keep the same elements.
         inMovingRun_ = true;
         const double budget = std::max(movingBudget_, kLeastMovingIndices);
+        const double room = std::max(budget - overlays, 0.0);
         const double total = merged + separate + overlays;
         movingShare_ = total <= budget ? 1.0
                                        : std::max(kLeastMovingShare,
-                                                  std::floor(std::max(budget - overlays, 0.0) / (merged + separate) *
-                                                             kShareSteps) /
-                                                      kShareSteps);
-        // The items drawn on their own are kept by size from the largest, down to the size that
-        // fills the share of them.
+                                                  std::floor(room / (merged + separate) * kShareSteps) / kShareSteps);
+        // The items drawn on their own, a call each, take what room the merged share leaves, kept
+        // by size from the largest down to the size that fills it.
         keptSize_ = 0;
-        if (movingShare_ < 1.0 && separate > 0) {
+        separateShare_ = total <= budget ? 1.0 : std::clamp((room - merged * movingShare_) / std::max(separate, 1.0), 0.0, movingShare_);
+        keptItem_ = 0;
+        if (separateShare_ < 1.0 && separate > 0) {
+            // Ordered by size, then by their place in the list: elements alike in size (a model's
+            // many equal walls) are kept or left out by their place, the same ones every frame.
             sizes_.clear();
             for (const Batch& b : batches_)
                 if (b.renderingOrder == 0 && !b.memberEnds)
-                    sizes_.push_back(b.worldSize);
-            std::sort(sizes_.begin(), sizes_.end(), std::greater<>());
-            const std::size_t kept = std::max<std::size_t>(1, std::size_t(double(sizes_.size()) * movingShare_));
-            keptSize_ = sizes_[std::min(kept, sizes_.size()) - 1];
+                    sizes_.emplace_back(-b.worldSize, b.item);
+            std::sort(sizes_.begin(), sizes_.end());
+            const std::size_t kept = std::max<std::size_t>(1, std::size_t(double(sizes_.size()) * separateShare_));
+            std::tie(keptSize_, keptItem_) = sizes_[std::min(kept, sizes_.size()) - 1];
+            keptSize_ = -keptSize_;
         }
     }
     movingDrawn_ = merged + separate + overlays;
-    if (movingShare_ >= 1.0)
+    if (movingShare_ >= 1.0 && separateShare_ >= 1.0)
         return 1.0;
     std::size_t out = 0;
     double drawn = overlays;
@@ -349,7 +368,7 @@ double MainPass::keepShare()
         if (b.renderingOrder == 0) {
             if (b.memberEnds)
                 b.count = leadingIndices(*b.memberEnds, movingShare_);
-            else if (b.worldSize < keptSize_)
+            else if (b.worldSize < keptSize_ || (b.worldSize == keptSize_ && b.item > keptItem_))
                 continue;
             drawn += cost(b.count);
         }
@@ -357,7 +376,7 @@ double MainPass::keepShare()
     }
     batches_.resize(out);
     movingDrawn_ = drawn;
-    return movingShare_;
+    return merged > 0 ? movingShare_ : separateShare_;
 }
 
 void MainPass::adapt(const FrameRequest& request, double seconds)
@@ -369,6 +388,10 @@ void MainPass::adapt(const FrameRequest& request, double seconds)
     // itself at a lower rate rather than with most of it left out.
     const double fitting = movingDrawn_ * std::min(request.sliceSeconds * kMovingSlices, kLongestMovingFrame) / seconds;
     if (fitting < movingBudget_ && request.renderScale > kLeastMovingScale + 1e-6)
+        return;
+    // A frame that drew far less than its budget tells little of how much more would fit: most
+    // of its time is what every frame costs.
+    if (fitting > movingBudget_ && movingDrawn_ < 0.5 * movingBudget_)
         return;
     movingBudget_ = std::max(kLeastMovingIndices, 0.5 * movingBudget_ + 0.5 * fitting);
 }

@@ -35,6 +35,7 @@ struct Batch {
     int count = 0;
     const std::vector<int>* memberEnds = nullptr;
     double worldSize = 0;  // of an item drawn on its own: the diagonal of its bounds
+    std::size_t item = 0;  // and its place in the plan's list
 };
 
 class MainPass : public QOpenGLExtraFunctions {
@@ -53,9 +54,11 @@ public:
     // Clears the framebuffer, draws the background into it and lists the merged groups' draw calls.
     void begin(const FramePlan& plan, const FrameRequest& request, FrameStats& stats);
     // Lists the draw calls of the items drawn on their own until `clock` runs out (all of them
-    // without a budget); true once all are listed, in the order they are drawn.
+    // without a budget); true once all are listed. sortBatches() then puts them in the order they
+    // are drawn (a frame while moving leaves out what it does not keep first).
     bool listSome(const FramePlan& plan, const FrameRequest& request, GpuCache& cache, FrameStats& stats,
                   const SliceClock& clock);
+    void sortBatches();
     // A frame while moving draws the share of the model that its time allows (in indices, each
     // call counting some more): of every merged chunk its largest members, of the items drawn on
     // their own the largest, so that what is left out is spread over the model and its outline
@@ -138,8 +141,10 @@ private:
     // least size of the items drawn on their own that are kept.
     bool inMovingRun_ = false;
     double movingShare_ = 1;
+    double separateShare_ = 1;
     double keptSize_ = 0;
-    std::vector<double> sizes_;
+    std::size_t keptItem_ = 0;
+    std::vector<std::pair<double, std::size_t>> sizes_;
 };
 
 }  // namespace render

@@ -24,6 +24,7 @@ struct SceneRenderer::Impl {
     BackgroundPreparation preparation;
     FramePlanner planner;
     FramePlan plan;
+    std::size_t movingRunVersion = 0;  // of the scene the frames while moving are drawn from
     bool usable = false;  // an OpenGL 3.3 context with every shader built
 
     // A frame drawn over several calls: the request it is for and how far it got.
@@ -139,8 +140,10 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     // next step replaces it at once, and the frame at rest draws everything.
     const bool mayCutShort = request.moving && !inSlices && request.sliceSeconds > 0 && !request.complete;
     SliceClock moveClock(mayCutShort ? request.sliceSeconds : 0);
-    if (!request.moving)
+    // A run of frames while moving keeps its share of the model while the scene stays as it is.
+    if (!request.moving || request.sceneVersion != g.movingRunVersion)
         g.main->endMovingRun();
+    g.movingRunVersion = request.sceneVersion;
     // A frame of a scene planned before (or being planned) from another camera needs no new
     // plan: only what turns to the camera is placed again.
     const bool samePlan = (inSlices || mayCutShort) && g.planner.holds(request, plan.list);
@@ -229,6 +232,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
                 stats_.share = g.main->keepShare();
                 stats_.cutShort = stats_.share < 1.0;
             }
+            g.main->sortBatches();
         }
     }
     if (slicing.stage == Stage::Main) {

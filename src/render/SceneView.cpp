@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace render {
@@ -28,10 +29,10 @@ constexpr int kPollMilliseconds = 33;
 // longest), so that a window at rest leaves its GUI thread, and a processor, mostly idle.
 constexpr int kPollPerWalk = 8;
 constexpr int kLongestPollMilliseconds = 500;
-// The steps of a snapshot taken in steps take about this long at a time, and wait this long
-// between them, so that input and the window's own timers come in between.
+// The steps of a snapshot taken in steps take about this long at a time; input and the window's
+// own timers come in between, as the next step waits for the events already there.
 constexpr qint64 kSnapshotStepNanoseconds = 12'000'000;
-constexpr int kSnapshotStepMilliseconds = 4;
+constexpr int kSnapshotStepMilliseconds = 0;
 // Nodes between two looks at the clock: few enough that a busy machine, which stretches each
 // node's time, never stretches a step far past its time.
 constexpr std::size_t kSnapshotNodesPerStep = 128;
@@ -343,7 +344,8 @@ void SceneView::takeSnapshot(bool atOnce, bool force)
     if (atOnce) {
         snapshotTimer_->stop();
         snapshotWalk_.step(std::size_t(-1));
-        adoptSnapshot();
+        if (!adoptSnapshot() && submitWaits_)
+            submitHeldBack();
         return;
     }
     stepSnapshot();
@@ -373,6 +375,15 @@ void SceneView::stepSnapshot()
     // Shown first as a quick frame, the frame at rest after it.
     if (adoptSnapshot())
         noteMotion();
+    else if (submitWaits_)
+        submitHeldBack();
+}
+
+// The scene stayed as it was: the frame held back meanwhile, without taking the scene again.
+void SceneView::submitHeldBack()
+{
+    showingFrame_ = true;
+    update();
 }
 
 // The snapshot just taken becomes the one drawn, unless it shows what the last one shows.
@@ -491,7 +502,21 @@ void SceneView::submitFrame()
     const std::size_t key = requestKey(request);
     if (submittedSerial_ != 0 && key == submittedKey_)
         return;
+    // While a new snapshot is being taken, the last one seen from the same place is what the
+    // frame shown shows already: drawing it again (as a quick frame, say) would only hold back
+    // the frame of the new one.
+    const scene::Mat4 camera = request.pointOfView ? request.pointOfView->worldTransform() : scene::Mat4();
+    if (submittedSerial_ != 0 && snapshotWalk_.underway() && request.pixelSize == submittedSize_ &&
+        std::memcmp(&camera.m, &submittedCamera_.m, sizeof camera.m) == 0 &&
+        request.snapshot.get() == submittedSnapshot_) {
+        submitWaits_ = true;  // asked for again once the snapshot is taken
+        return;
+    }
+    submitWaits_ = false;
     submittedKey_ = key;
+    submittedSize_ = request.pixelSize;
+    submittedCamera_ = camera;
+    submittedSnapshot_ = request.snapshot.get();
     submittedSerial_ = thread_->submit(std::move(request));
 }
 

@@ -177,6 +177,7 @@ private:
     bool snapshotIs(std::size_t version) const;
     FrameRequest frameRequest(bool complete) const;
     void submitFrame();
+    void submitHeldBack();
     void takeFinished();
     void ensureThread();
 
@@ -209,6 +210,11 @@ private:
     SnapshotWalk snapshotWalk_;
     bool forceAdoption_ = false;  // the snapshot under way replaces the last even if alike
     std::size_t submittedKey_ = 0;
+    // Of the last request handed over: its size, camera and snapshot.
+    QSize submittedSize_;
+    scene::Mat4 submittedCamera_;
+    const SceneSnapshot* submittedSnapshot_ = nullptr;  // a key only
+    bool submitWaits_ = false;  // a frame was held back while a snapshot was being taken
     std::uint64_t submittedSerial_ = 0;
 
     // The frame shown.
