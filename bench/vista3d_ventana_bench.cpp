@@ -342,8 +342,10 @@ void BM_VinculoModeloGrande(benchmark::State& state)
                 // A frame of a snapshot that holds the model.
                 if (tomada->partial || tomada->list.items.size() < antes + 1000)
                     return false;
-                if (!vistoReducido && s->itemsWaiting == s->proxies && s->drawCalls > 0)
+                if (!vistoReducido && s->itemsWaiting == s->proxies && s->drawCalls > 0) {
                     vistoReducido = sello.ahora();
+                    capturar(ventana, "modelo_grande_preparando");
+                }
                 if (!vistoEntero && muestraLaEscena(v))
                     vistoEntero = sello.ahora();
                 return vistoPiso && vistoReducido && vistoEntero;

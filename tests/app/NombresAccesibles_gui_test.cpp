@@ -394,6 +394,10 @@ std::vector<Ventana> ventanas()
              auto* boton = ventana->findChild<QToolButton*>("botonGrosor");
              if (!boton)
                  return nullptr;
+             // As the user does: on the plan's window once it is the active one, so that its
+             // activation, late on a busy machine, does not close the popover opened before it.
+             if (!QTest::qWaitForWindowActive(ventana->window(), testsupport::kLimiteCuelgue))
+                 return nullptr;
              boton->click();
              return visible(*ventana, "popoverGrosor");
          },
