@@ -5,8 +5,10 @@
 namespace platform {
 
 // How far below the GUI thread background threads run, in nice steps: a thread at this distance
-// gets about a tenth of the GUI thread's share of a processor they both want.
-inline constexpr int kNiceBelowGui = 10;
+// gets about a third of the GUI thread's share of a processor they both want. Further down, the
+// drawing and converting threads would get next to nothing beside other programs' busy threads
+// (a model linked beside a build took seconds to show its floor).
+inline constexpr int kNiceBelowGui = 5;
 
 // Lowers the calling thread's scheduling share below the GUI thread's: its nice value becomes
 // the main thread's plus kNiceBelowGui (19 at most). Under Linux's default policy (SCHED_OTHER)
