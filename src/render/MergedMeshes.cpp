@@ -1,5 +1,7 @@
 #include "render/MergedMeshes.h"
 
+#include "render/RenderMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -11,18 +13,6 @@ namespace {
 
 using scene::Box;
 using scene::Vec3;
-
-// Spreads the low 21 bits of v over every third bit.
-std::uint64_t spread(std::uint64_t v)
-{
-    v &= 0x1fffff;
-    v = (v | v << 32) & 0x1f00000000ffffull;
-    v = (v | v << 16) & 0x1f0000ff0000ffull;
-    v = (v | v << 8) & 0x100f00f00f00f00full;
-    v = (v | v << 4) & 0x10c30c30c30c30c3ull;
-    v = (v | v << 2) & 0x1249249249249249ull;
-    return v;
-}
 
 Box unite(const Box& a, const Box& b, bool aEmpty)
 {
@@ -125,8 +115,9 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
     std::vector<std::uint64_t> code(members.size());
     for (size_t i = 0; i < members.size(); ++i) {
         const Vec3 c = members[i].worldBounds.center() - all.min;
-        code[i] = spread(cell(size.x > 0 ? c.x / size.x : 0)) | spread(cell(size.y > 0 ? c.y / size.y : 0)) << 1 |
-                  spread(cell(size.z > 0 ? c.z / size.z : 0)) << 2;
+        code[i] = spreadEveryThirdBit(cell(size.x > 0 ? c.x / size.x : 0)) |
+                  spreadEveryThirdBit(cell(size.y > 0 ? c.y / size.y : 0)) << 1 |
+                  spreadEveryThirdBit(cell(size.z > 0 ? c.z / size.z : 0)) << 2;
     }
     std::vector<size_t> order(members.size());
     std::iota(order.begin(), order.end(), 0);

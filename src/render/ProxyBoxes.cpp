@@ -1,5 +1,7 @@
 #include "render/ProxyBoxes.h"
 
+#include "render/RenderMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,18 +10,6 @@
 namespace render {
 
 namespace {
-
-// Spreads the low 21 bits of v over every third bit.
-std::uint64_t spread(std::uint64_t v)
-{
-    v &= 0x1fffff;
-    v = (v | v << 32) & 0x1f00000000ffffull;
-    v = (v | v << 16) & 0x1f0000ff0000ffull;
-    v = (v | v << 8) & 0x100f00f00f00f00full;
-    v = (v | v << 4) & 0x10c30c30c30c30c3ull;
-    v = (v | v << 2) & 0x1249249249249249ull;
-    return v;
-}
 
 float diagonal(const ProxyBox& b)
 {
@@ -50,7 +40,7 @@ void joinProxyBoxes(std::vector<ProxyBox>& boxes, std::size_t most)
         for (int a = 0; a < 3; ++a) {
             const float extent = hi[a] - lo[a];
             const float t = extent > 0 ? ((boxes[i].min[a] + boxes[i].max[a]) / 2 - lo[a]) / extent : 0;
-            c |= spread(std::uint64_t(std::clamp(t, 0.0f, 1.0f) * 2097151.0f)) << a;
+            c |= spreadEveryThirdBit(std::uint64_t(std::clamp(t, 0.0f, 1.0f) * 2097151.0f)) << a;
         }
         code[i] = c;
     }

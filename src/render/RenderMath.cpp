@@ -133,6 +133,17 @@ const scene::Material& materialOf(const scene::Geometry& g, const PackedElement&
     return m ? *m : defaultMaterial();
 }
 
+std::uint64_t spreadEveryThirdBit(std::uint64_t v)
+{
+    v &= 0x1fffff;
+    v = (v | v << 32) & 0x1f00000000ffffull;
+    v = (v | v << 16) & 0x1f0000ff0000ffull;
+    v = (v | v << 8) & 0x100f00f00f00f00full;
+    v = (v | v << 4) & 0x10c30c30c30c30c3ull;
+    v = (v | v << 2) & 0x1249249249249249ull;
+    return v;
+}
+
 int coarsestLevel(const MergedChunk& c, double largestCell)
 {
     int level = -1;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace render {
 
@@ -23,6 +24,10 @@ std::array<scene::Vec3, 8> corners(const scene::Box& b);
 bool outsideFrustum(const scene::Mat4& mvp, const scene::Box& local);
 // The box around `local` placed by `m`; not finite when a corner is not.
 scene::Box placedBounds(const scene::Mat4& m, const scene::Box& local);
+
+// The low 21 bits of v spread over every third bit: three of them interleaved give a point's place
+// along a space-filling curve (Morton order), which keeps what is close in space close in order.
+std::uint64_t spreadEveryThirdBit(std::uint64_t v);
 
 void mixHash(std::size_t& key, double v);
 void mixKey(std::size_t& key, std::size_t v);
