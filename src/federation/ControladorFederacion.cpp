@@ -326,19 +326,11 @@ void ControladorFederacion::agregarModeloAEspecialidad(ResultadoVinculo resultad
     terminarEjecucion();
     actualizarPiso();
 
-    // Models that arrive within the delay are framed together, once: framing measures every
-    // model of the scene.
-    if (!encuadrePendiente_) {
-        encuadrePendiente_ = true;
-        QPointer<ControladorFederacion> self(this);
-        platform::MainQueue::postAfter(kRetrasoEncuadreMs, [self]() {
-            if (!self)
-                return;
-            self->encuadrePendiente_ = false;
-            if (self->servicios_.encuadrarTodo)
-                self->servicios_.encuadrarTodo();
-        });
-    }
+    QPointer<ControladorFederacion> self(this);
+    platform::MainQueue::postAfter(kRetrasoEncuadreMs, [self]() {
+        if (self && self->servicios_.encuadrarTodo)
+            self->servicios_.encuadrarTodo();
+    });
 
     quitarArchivoDeTrabajo(resultado.rutaOBJ);
     emit estadoCambiado();

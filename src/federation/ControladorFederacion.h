@@ -162,7 +162,6 @@ private:
     scene::ScenePtr escena_;
     Servicios servicios_;
     int ejecucionesEnCurso_ = 0;
-    bool encuadrePendiente_ = false;  // a framing of the scene is on its way
     int generacion_ = 0;
     int restauracionesEnCurso_ = 0;
     bool informeRestauracionPendiente_ = false;
