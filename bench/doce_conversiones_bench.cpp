@@ -1,5 +1,5 @@
-// Twelve IFC files linked at once through the application's main window, with the real
-// converter, until the 3D view has drawn all of them. A 5 ms timer stamps the GUI thread; the
+// Twelve IFC files linked one after the other, 50 ms apart, through the application's main
+// window, with the real converter, until the 3D view has drawn all of them. A 5 ms timer stamps the GUI thread; the
 // longest gap between stamps is the longest the window did not answer. Needs a display:
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" doce_conversiones_bench
@@ -26,6 +26,7 @@
 #include "render/SceneView.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QMainWindow>
 
@@ -68,8 +69,10 @@ void BM_DoceConversionesVentana(benchmark::State& state)
         });
         const qint64 inicio = sello.ahora();
         vista.federacion.seleccionActual = QStringLiteral("EST");
-        for (const QString& ruta : rutas)
-            vista.seleccionarArchivoIFC({ruta});
+        // Twelve links as a user asks for them: each a command of its own, 50 ms after the one
+        // before (the events of one turn of the loop would hold all twelve together).
+        for (int i = 0; i < rutas.size(); ++i)
+            QTimer::singleShot(50 * i, &vista, [&vista, ruta = rutas[i]] { vista.seleccionarArchivoIFC({ruta}); });
         if (!bench::esperar([&] {
                 if (!todosColocados && enEscena() == std::size_t(kModelos))
                     todosColocados = sello.ahora();

@@ -40,6 +40,7 @@
 #include <QMainWindow>
 #include <QSet>
 #include <QSlider>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -394,12 +395,21 @@ std::vector<Ventana> ventanas()
              auto* boton = ventana->findChild<QToolButton*>("botonGrosor");
              if (!boton)
                  return nullptr;
-             // As the user does: on the plan's window once it is the active one, so that its
-             // activation, late on a busy machine, does not close the popover opened before it.
+             // As the user does: on the plan's window once it is the active one. A popover closes
+             // as another window takes the focus, which a busy machine may hand out late: then
+             // it is opened again, as the user would.
              if (!QTest::qWaitForWindowActive(ventana->window(), testsupport::kLimiteCuelgue))
                  return nullptr;
-             boton->click();
-             return visible(*ventana, "popoverGrosor");
+             for (int vez = 0; vez < 5; ++vez) {
+                 boton->click();
+                 QPointer<QWidget> popover = visible(*ventana, "popoverGrosor");
+                 if (!popover || !QTest::qWaitForWindowExposed(popover->window(), testsupport::kLimiteCuelgue))
+                     continue;
+                 testsupport::entregarEventos();
+                 if (popover && popover->isVisible())
+                     return popover.data();
+             }
+             return nullptr;
          },
          true,
          {"sliderCorte", "sliderProyeccion"}},
@@ -510,7 +520,7 @@ private:
     } lector_;
     QUELVAApp app_;
     ContentView& v_;
-    QWidget* ventana_ = nullptr;
+    QPointer<QWidget> ventana_;  // a popover closed meanwhile is gone
 };
 
 template <typename T = QWidget>
