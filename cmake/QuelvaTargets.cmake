@@ -43,6 +43,9 @@ function(quelva_test_suite name)
   if(ARG_GUI)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
     set(procesadores 2)
+    # Each GUI test on a display of its own, so that tests side by side never take each other's
+    # focus. CMake runs a target's emulator before the target in its tests and their discovery.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 PROCESSORS ${procesadores})
