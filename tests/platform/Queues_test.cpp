@@ -94,9 +94,8 @@ int niceEnProc()
 
 TEST(RunBelowGui, LowersTheCallingThreadOnceAndItsChildrenWithIt)
 {
+    // A process started at the lowest priority (nice 19) has no room below: its threads stay level.
     const int gui = platform::threadNiceValue();
-    if (gui >= 19)
-        GTEST_SKIP() << "the process already runs at the lowest priority";
     const int esperado = std::min(gui + platform::kNiceBelowGui, 19);
 
     EXPECT_FALSE(platform::runBelowGui()) << "the main thread is never lowered";
@@ -104,10 +103,10 @@ TEST(RunBelowGui, LowersTheCallingThreadOnceAndItsChildrenWithIt)
 
     std::thread([&] {
         EXPECT_EQ(niceEnProc(), gui);
-        EXPECT_TRUE(platform::runBelowGui());
+        EXPECT_EQ(platform::runBelowGui(), esperado > gui);
         EXPECT_EQ(platform::threadNiceValue(), esperado);
         EXPECT_EQ(niceEnProc(), esperado);
-        EXPECT_TRUE(platform::runBelowGui());
+        EXPECT_EQ(platform::runBelowGui(), esperado > gui);
         EXPECT_EQ(platform::threadNiceValue(), esperado) << "a second call lowers it no further";
         // A child process started from here runs as low.
         const auto r = platform::runProcess(QStringLiteral("nice"), {}, {.captureStandardOutput = true});
@@ -120,8 +119,7 @@ TEST(RunBelowGui, LowersTheCallingThreadOnceAndItsChildrenWithIt)
 TEST(RunBelowGui, EveryPoolThreadRunsBelowTheGuiThread)
 {
     const int gui = platform::threadNiceValue();
-    if (gui >= 19)
-        GTEST_SKIP() << "the process already runs at the lowest priority";
+    const int esperado = std::min(gui + platform::kNiceBelowGui, 19);
     std::mutex mutex;
     std::vector<int> vistos;
     auto anotar = [&] {
@@ -135,7 +133,7 @@ TEST(RunBelowGui, EveryPoolThreadRunsBelowTheGuiThread)
     platform::BackgroundQueue::waitForIdle();
     ASSERT_EQ(vistos.size(), 16u);
     for (int nice : vistos)
-        EXPECT_GT(nice, gui);
+        EXPECT_EQ(nice, esperado);
 }
 
 TEST(FinishBackgroundWork, StopsRunningChildrenDropsQueuedRunsAndLeavesTheQueuesWorking)

@@ -130,9 +130,9 @@ TEST(SystemErrors, UnreadableFilesAreToldAsUnreadable)
     EXPECT_EQ(motivo(platform::openRegularFileForReading(falta)),
               QStringLiteral("No se pudo leer «%1»: el archivo no existe.").arg(falta));
     QString sinPermiso;
-    if (!testsupport::sinPrivilegiosDeArchivos([&] { sinPermiso = motivo(platform::openRegularFileForReading(cerrado)); }))
-        GTEST_SKIP() << "this system does not let a thread give up root's file privileges, so a chmod 000 file "
-                        "stays readable";
+    ASSERT_TRUE(
+        testsupport::sinPrivilegiosDeArchivos([&] { sinPermiso = motivo(platform::openRegularFileForReading(cerrado)); }))
+        << "a thread could not give up root's file privileges";
     EXPECT_EQ(sinPermiso, QStringLiteral("No se pudo leer «%1»: no hay permiso de lectura.").arg(cerrado));
 }
 

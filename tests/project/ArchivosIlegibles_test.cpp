@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 
 namespace quelva {
 namespace {
@@ -63,11 +62,10 @@ TEST(ArchivosIlegibles, AFileThatCannotBeReadIsToldInSpanishForReading)
         QString motivo;
         if (!c.sinPermiso) {
             motivo = c.abrir(c.ruta);
-        } else if (!testsupport::sinPrivilegiosDeArchivos([&] { motivo = c.abrir(c.ruta); })) {
-            // Root reads a chmod 000 file: only this row needs a thread that cannot.
-            std::cout << "[  SKIPPED ] " << c.caso
-                      << ": this system does not let a thread give up root's file privileges\n";
-            continue;
+        } else {
+            // Root reads a chmod 000 file: these rows read on a thread that cannot.
+            ASSERT_TRUE(testsupport::sinPrivilegiosDeArchivos([&] { motivo = c.abrir(c.ruta); }))
+                << "a thread could not give up root's file privileges";
         }
         EXPECT_EQ(motivo, c.motivo);
     }
