@@ -15,6 +15,7 @@
 #include "Esperar.h"
 #include "ModeloIFC.h"
 #include "Sello.h"
+#include "VentanaPrincipal.h"
 
 #include "app/QUELVAApp.h"
 #include "main_window/ColumnaViewport.h"
@@ -52,12 +53,9 @@ void BM_DoceConversionesVentana(benchmark::State& state)
     platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
     double pausa = 0, pausaConvirtiendo = 0, pausaDespues = 0, colocados = 0, dibujados = 0;
     for (auto _ : state) {
-        quelva::QUELVAApp app;
-        app.ventanaPrincipal()->resize(1500, 950);
-        app.ventanaPrincipal()->show();
-        ContentView& vista = *app.contentView();
-        render::SceneView& vista3D = *vista.columnaViewport()->vista3D();
-        bench::esperar([] { return false; }, 1000);  // the window settles
+        bench::VentanaPrincipal ventana;
+        ContentView& vista = ventana.vista;
+        render::SceneView& vista3D = ventana.v;
 
         auto enEscena = [&] { return vista.federacion.especialidades.at(QStringLiteral("EST")).modelos.size(); };
         bench::Sello sello;
@@ -89,9 +87,7 @@ void BM_DoceConversionesVentana(benchmark::State& state)
         colocados = double(*todosColocados - inicio) / 1e9;
         dibujados = double(fin - inicio) / 1e9;
         state.SetIterationTime(dibujados);
-        vista.desvincularTodos(QStringLiteral("EST"));
-        platform::BackgroundQueue::waitForIdle();
-        bench::esperar([] { return false; }, 500);
+        ventana.desvincular(QStringLiteral("EST"));
     }
     state.counters["pausa_ms"] = pausa;
     state.counters["pausaConvirtiendo_ms"] = pausaConvirtiendo;

@@ -27,6 +27,7 @@
 
 #include "Esperar.h"
 #include "ModeloIFC.h"
+#include "VentanaPrincipal.h"
 
 #include "app/Arranque.h"
 #include "app/QUELVAApp.h"
@@ -258,12 +259,9 @@ void BM_InformeCambiosVentana(benchmark::State& state)
     const QString rutaNueva = QString::fromStdString(version("nueva", nueva).string());
     platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
     for (auto _ : state) {
-        quelva::QUELVAApp app;
-        app.ventanaPrincipal()->resize(1500, 950);
-        app.ventanaPrincipal()->show();
-        ContentView& vista = *app.contentView();
-        render::SceneView& vista3D = *vista.columnaViewport()->vista3D();
-        bench::esperar([] { return false; }, 1000);  // the window settles
+        bench::VentanaPrincipal ventana;
+        ContentView& vista = ventana.vista;
+        render::SceneView& vista3D = ventana.v;
         Sellos sellos(vista3D);
 
         // The two versions, as the file importer hands them to the slots.

@@ -18,6 +18,7 @@
 #include "Esperar.h"
 #include "ModeloIFC.h"
 #include "Sello.h"
+#include "VentanaPrincipal.h"
 
 #include "app/QUELVAApp.h"
 #include "main_window/ColumnaViewport.h"
@@ -90,12 +91,9 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
     platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
     double pausa = 0, pausaTrasOverlay = 0, pausaDespues = 0, conversion = 0, overlayADibujado = 0, cpuReposo = 0;
     for (auto _ : state) {
-        quelva::QUELVAApp app;
-        app.ventanaPrincipal()->resize(1500, 950);
-        app.ventanaPrincipal()->show();
-        ContentView& vista = *app.contentView();
-        render::SceneView& vista3D = *vista.columnaViewport()->vista3D();
-        bench::esperar([] { return false; }, 1000);  // the window settles
+        bench::VentanaPrincipal ventana;
+        ContentView& vista = ventana.vista;
+        render::SceneView& vista3D = ventana.v;
 
         Sello sello;
         AlOcultar overlay;
@@ -132,9 +130,7 @@ void BM_VincularModeloGrandeVentana(benchmark::State& state)
         conversion = double(*overlay.momento - inicio) / 1e9;
         overlayADibujado = double(fin - *overlay.momento) / 1e9;
         state.SetIterationTime(double(fin - inicio) / 1e9);
-        vista.desvincularTodos(QStringLiteral("EST"));
-        platform::BackgroundQueue::waitForIdle();
-        bench::esperar([] { return false; }, 500);
+        ventana.desvincular(QStringLiteral("EST"));
     }
     state.counters["pausa_ms"] = pausa;
     state.counters["pausaTrasOverlay_ms"] = pausaTrasOverlay;

@@ -24,6 +24,7 @@
 #include "Esperar.h"
 #include "ModeloIFC.h"
 #include "Sello.h"
+#include "VentanaPrincipal.h"
 
 #include "app/QUELVAApp.h"
 #include "main_window/ColumnaViewport.h"
@@ -65,19 +66,7 @@ using quelva::ContentView;
 
 using bench::Sello;
 
-// The application's main window on screen, settled.
-struct Ventana {
-    quelva::QUELVAApp app;
-    ContentView& vista = *app.contentView();
-    render::SceneView& v = *vista.columnaViewport()->vista3D();
-
-    Ventana()
-    {
-        app.ventanaPrincipal()->resize(1500, 950);
-        app.ventanaPrincipal()->show();
-        bench::esperar([] { return false; }, 1000);
-    }
-};
+using Ventana = bench::VentanaPrincipal;
 
 // With QUELVA_CAPTURAS set to a folder, the main window as the user sees it at `nombre`.
 void capturar(const Ventana& ventana, const char* nombre)
@@ -204,9 +193,7 @@ void BM_PresetsCasa(benchmark::State& state)
         state.SetIterationTime(double(visible - inicio) / 1e9);
         benchmark::DoNotOptimize(visible);
         dialogo = double(visible - pedido) / 1e6;
-        vista.desvincularTodos(QStringLiteral("ARQ"));
-        platform::BackgroundQueue::waitForIdle();
-        bench::esperar([] { return false; }, 500);
+        ventana.desvincular(QStringLiteral("ARQ"));
     }
     state.counters["presets_pausa_ms"] = presetsPausa;
     state.counters["presets_peor_s"] = presetsPeor;
@@ -292,9 +279,7 @@ void BM_CambiosModeloGrande(benchmark::State& state)
         tiempos.emplace_back("orbita_cambios_parte", cambiosParte);
         pausa = sello.pausaMaxMs(inicio, sello.ahora());
         state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
-        vista.desvincularTodos(est);
-        platform::BackgroundQueue::waitForIdle();
-        bench::esperar([] { return false; }, 500);
+        ventana.desvincular(est);
     }
     for (const auto& [nombre, t] : tiempos)
         state.counters[nombre] = t;
@@ -380,9 +365,7 @@ void BM_VinculoModeloGrande(benchmark::State& state)
         clicsPausa = sello.pausaMaxMs(clics, sello.ahora());
         state.counters["clics"] = double(puntos.size());
         state.SetIterationTime(double(sello.ahora() - fin) / 1e9);
-        vista.desvincularTodos(QStringLiteral("EST"));
-        platform::BackgroundQueue::waitForIdle();
-        bench::esperar([] { return false; }, 500);
+        ventana.desvincular(QStringLiteral("EST"));
     }
     state.counters["piso_s"] = piso;
     state.counters["reducido_s"] = reducido;

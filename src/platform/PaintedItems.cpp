@@ -1,5 +1,7 @@
 #include "platform/PaintedItems.h"
 
+#include "platform/Accessibility.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPointer>
@@ -191,11 +193,7 @@ bool pressesItem(const QKeyEvent& event)
 
 void registerPaintedItemsAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory<factory>();
 }
 
 void notifyItemFocus(QWidget& widget, int index)

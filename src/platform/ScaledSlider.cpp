@@ -1,8 +1,7 @@
 #include "platform/ScaledSlider.h"
 
+#include "platform/Accessibility.h"
 #include "platform/NumberFormat.h"
-
-#include <QAccessibleWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -11,21 +10,11 @@ namespace platform {
 
 namespace {
 
-class AccessibleScaledSlider : public QAccessibleWidget, public QAccessibleValueInterface {
+class AccessibleScaledSlider : public AccessibleSlider {
 public:
-    explicit AccessibleScaledSlider(ScaledSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+    explicit AccessibleScaledSlider(ScaledSlider* slider) : AccessibleSlider(slider) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Value ? slider()->text() : QAccessibleWidget::text(t);
-    }
-
+    QString valueText() const override { return slider()->text(); }
     QVariant currentValue() const override { return slider()->scaledValue(); }
     void setCurrentValue(const QVariant& value) override { slider()->setScaledValue(value.toDouble()); }
     QVariant maximumValue() const override { return slider()->valueAt(slider()->maximum()); }
@@ -47,11 +36,7 @@ QAccessibleInterface* factory(const QString&, QObject* object)
 
 ScaledSlider::ScaledSlider(const Scale& scale, QWidget* parent) : QSlider(Qt::Horizontal, parent), scale_(scale)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory<factory>();
 }
 
 void ScaledSlider::setScaledValue(double value)

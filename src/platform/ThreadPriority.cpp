@@ -22,15 +22,6 @@ int niceOf(pid_t thread)
     return errno == 0 ? value : 0;
 }
 
-}  // namespace
-
-int threadNiceValue()
-{
-    return niceOf(::gettid());
-}
-
-namespace {
-
 // Puts `thread` of this process below the main one.
 bool lower(pid_t thread)
 {
@@ -47,6 +38,11 @@ bool lower(pid_t thread)
 }
 
 }  // namespace
+
+int threadNiceValue()
+{
+    return niceOf(::gettid());
+}
 
 bool runBelowGui()
 {

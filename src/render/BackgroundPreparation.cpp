@@ -1,5 +1,7 @@
 #include "render/BackgroundPreparation.h"
 
+#include "render/MeshPacking.h"
+
 #include "platform/ThreadPriority.h"
 
 #include <QThread>
@@ -122,8 +124,7 @@ void BackgroundPreparation::uploadNow(const std::vector<scene::GeometryPtr>& fre
 
 void BackgroundPreparation::startPacking(std::vector<scene::GeometryPtr> fresh)
 {
-    if (!busy())
-        geometriesToPack_ = geometriesUp_ = membersToMerge_ = membersUp_ = 0;
+    countFromIdle();
     geometriesToPack_ += fresh.size();
     // In jobs of a few pages each, taken in their order: the first pages come up while the
     // rest are packed.
@@ -139,8 +140,7 @@ void BackgroundPreparation::startPacking(std::vector<scene::GeometryPtr> fresh)
     };
     for (scene::GeometryPtr& geometry : fresh) {
         inPreparation_.insert(geometry.get());
-        const scene::GeometrySource* v = geometry->source(scene::GeometrySource::Semantic::Vertex);
-        vertices += v ? std::size_t(std::max(v->vectorCount, 0)) : 0;
+        vertices += sourceVertexCount(*geometry);
         job.push_back(std::move(geometry));
         if (vertices >= kPackJobVertices)
             start();
@@ -151,8 +151,7 @@ void BackgroundPreparation::startPacking(std::vector<scene::GeometryPtr> fresh)
 void BackgroundPreparation::startMerging(std::size_t key, GroupIdentity id, std::vector<MergeMember> members,
                                          std::vector<std::shared_ptr<const PackedMesh>> keep)
 {
-    if (!busy())
-        geometriesToPack_ = geometriesUp_ = membersToMerge_ = membersUp_ = 0;
+    countFromIdle();
     membersToMerge_ += members.size();
     MergeJob& job = mergeJobs_[key];
     job.members = members.size();
@@ -217,6 +216,12 @@ void BackgroundPreparation::upload(std::size_t budget, GpuCache& cache, FrameSta
     }
     if (!groupsBusy() && cache.hasStaged())
         cache.publishStaged();
+}
+
+void BackgroundPreparation::countFromIdle()
+{
+    if (!busy())
+        geometriesToPack_ = geometriesUp_ = membersToMerge_ = membersUp_ = 0;
 }
 
 bool BackgroundPreparation::busy() const

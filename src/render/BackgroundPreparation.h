@@ -75,7 +75,9 @@ private:
     std::unordered_map<std::size_t, MergeJob> mergeJobs_;  // by look and part
     std::deque<GroupUpload> groupUploads_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
-    // Of the work since the preparation was last idle.
+    // Of the work since the preparation was last idle: work that starts when it is idle counts
+    // from zero.
+    void countFromIdle();
     std::size_t geometriesToPack_ = 0, geometriesUp_ = 0;
     std::size_t membersToMerge_ = 0, membersUp_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "render/FramePlan.h"
 
+#include "render/MeshPacking.h"
 #include "render/RenderMath.h"
 
 #include <algorithm>
@@ -36,13 +37,6 @@ constexpr std::size_t kMergeMembersPerFrame = 40'000;
 constexpr std::size_t kMostProxyBoxes = 2000;
 // Items a step of the plan takes between looks at the clock.
 constexpr std::size_t kItemsPerLook = 2048;
-
-// A surface made wholly transparent is neither drawn nor casts a shadow.
-bool invisible(const scene::Material& m, double opacity)
-{
-    const double alpha = m.diffuse.color() ? m.diffuse.color()->a : 1.0;
-    return m.transparency * opacity * alpha < 1.0 / 512;
-}
 
 // Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
 bool mergeable(const scene::Material& m)
@@ -409,8 +403,7 @@ bool FramePlanner::findFresh(const FrameRequest& request, GpuCache& cache, Backg
         if (!cache.cachedMesh(item.geometry) && !preparation.inPreparation(item.geometry.get()) &&
             seen_.insert(item.geometry.get()).second) {
             fresh_.push_back(item.geometry);
-            if (const scene::GeometrySource* v = item.geometry->source(scene::GeometrySource::Semantic::Vertex))
-                freshVertices_ += std::size_t(std::max(v->vectorCount, 0));
+            freshVertices_ += sourceVertexCount(*item.geometry);
         }
     }
     if (!fresh_.empty()) {
@@ -428,8 +421,7 @@ bool FramePlanner::findFresh(const FrameRequest& request, GpuCache& cache, Backg
             std::vector<scene::GeometryPtr> now, later;
             std::size_t vertices = 0;
             for (const auto& [size, k] : bySize) {
-                const scene::GeometrySource* v = fresh_[k]->source(scene::GeometrySource::Semantic::Vertex);
-                const std::size_t n = v ? std::size_t(std::max(v->vectorCount, 0)) : 0;
+                const std::size_t n = sourceVertexCount(*fresh_[k]);
                 if (later.empty() && vertices + n <= kAtOnceVertices) {
                     vertices += n;
                     now.push_back(std::move(fresh_[k]));
@@ -831,10 +823,10 @@ void FramePlanner::addProxy(FramePlan& plan, std::size_t i)
         haveProxyOrigin_ = true;
     }
     const scene::Material& look = materialOf(item, PackedElement{});
+    if (invisible(look, item.opacity))
+        return;
     const scene::Color c = look.diffuse.color() ? *look.diffuse.color() : scene::Color{0.7, 0.7, 0.7, 1};
     const double alpha = std::clamp(c.a * look.transparency * item.opacity, 0.0, 1.0);
-    if (alpha <= 0.001)
-        return;
     const Vec3 lo = box.min - plan.proxyOrigin, hi = box.max - plan.proxyOrigin;
     const ProxyBox proxy{{float(lo.x), float(lo.y), float(lo.z)},
                          {float(hi.x), float(hi.y), float(hi.z)},

@@ -36,8 +36,6 @@ constexpr double kMaxWeldPixelsAtRest = 0.35;
 // A moving frame draws at least this many indices, whatever they cost; a call costs about as much
 // as this many more.
 constexpr double kLeastMovingIndices = 200'000;
-// Below this opacity a surface is not drawn at all.
-constexpr double kInvisibleAlpha = 1.0 / 512;
 constexpr double kCallIndices = 600;
 // The share of the merged model a frame while moving draws, in steps of a sixteenth, a sixteenth
 // at least.
@@ -270,6 +268,8 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
             if (plan.merged[plan.elementBase[i] + k])
                 continue;
             const PackedElement& e = m->elements[k];
+            if (invisible(materialOf(item, e), item.opacity))
+                continue;
             Batch b;
             b.transform = t;
             b.renderingOrder = item.renderingOrder;
@@ -287,12 +287,6 @@ bool MainPass::listSome(const FramePlan& plan, const FrameRequest& request, GpuC
             if (const scene::Color* c = b.material->diffuse.color())
                 diffuseAlpha = c->a;
             b.alpha = std::clamp(b.material->transparency * item.opacity, 0.0, 1.0);
-            // A surface made wholly transparent is not drawn: it would hide what lies behind it.
-            if (b.alpha * (b.diffuse.id ? 1.0 : diffuseAlpha) < kInvisibleAlpha) {
-                if (!item.looks.empty())
-                    heldMaterials_.pop_back();
-                continue;
-            }
             b.transparent = b.alpha * diffuseAlpha < 0.999 || (b.diffuse.id && b.diffuse.translucent) ||
                             (b.mask.id && b.mask.translucent);
             b.distance = distance;

@@ -39,6 +39,12 @@ bool readVector(const scene::GeometrySource& s, long long i, int count, float* o
 
 }  // namespace
 
+std::size_t sourceVertexCount(const scene::Geometry& geometry)
+{
+    const scene::GeometrySource* v = geometry.source(scene::GeometrySource::Semantic::Vertex);
+    return v ? std::size_t(std::max(v->vectorCount, 0)) : 0;
+}
+
 PackedMesh packGeometry(const scene::Geometry& geometry)
 {
     PackedMesh mesh;

@@ -36,4 +36,7 @@ struct PackedMesh {
 // source are dropped, so the GPU never reads past the buffer.
 PackedMesh packGeometry(const scene::Geometry& geometry);
 
+// Vertices of the geometry's vertex source, before packing: what a pack of it will cost.
+std::size_t sourceVertexCount(const scene::Geometry& geometry);
+
 }  // namespace render

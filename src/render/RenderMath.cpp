@@ -133,6 +133,12 @@ const scene::Material& materialOf(const scene::Geometry& g, const PackedElement&
     return m ? *m : defaultMaterial();
 }
 
+bool invisible(const scene::Material& m, double opacity)
+{
+    const double alpha = m.diffuse.color() ? m.diffuse.color()->a : 1.0;
+    return m.transparency * opacity * alpha < 1.0 / 512;
+}
+
 std::uint64_t spreadEveryThirdBit(std::uint64_t v)
 {
     v &= 0x1fffff;

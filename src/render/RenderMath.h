@@ -37,6 +37,9 @@ std::size_t placementHash(std::size_t seed, const scene::Mat4& m);
 const scene::Material& materialOf(const scene::Geometry& g, const PackedElement& e);
 // The same from the looks the item was listed with.
 const scene::Material& materialOf(const DrawItem& item, const PackedElement& e);
+// A surface so transparent (at `opacity` of its node) that it shows nothing: it is neither drawn,
+// nor stood in for while it is prepared, nor casts a shadow, since it would hide what lies behind.
+bool invisible(const scene::Material& m, double opacity);
 
 // The index of the coarsest welding of a merged chunk whose cell is below `largestCell` (scene
 // units); -1, the chunk itself, when none is.

@@ -64,12 +64,7 @@ std::shared_ptr<const SceneSnapshot> SnapshotWalk::take()
     // hundred thousand of them).
     if (auto gone = walk_.forgetUnseen(); gone.size() >= 4096)
         platform::BackgroundQueue::post([held = std::move(gone)]() mutable { held.clear(); });
-    // The nodes stay here: the render thread may hold the snapshot past their life.
-    seenFromCamera_ = std::move(taken->list.seenFromCamera);
-    taken->list.seenFromCamera.clear();
-    for (const auto& [i, node] : seenFromCamera_)
-        taken->list.seenFromCamera.emplace_back(i, nullptr);
-    lightsSeenFromCamera_ = taken->list.lightsSeenFromCamera;
+    handOver(*taken);
     takenRoot_ = std::move(root_);
     takenWithMany_ = {walk_.nodesWithMany().begin(), walk_.nodesWithMany().end()};
     // The next snapshot keeps what did not change of this one.
@@ -94,13 +89,19 @@ std::shared_ptr<const SceneSnapshot> SnapshotWalk::takePartial()
     partial->partial = true;
     // A signature of no whole scene: never taken for the scene as it is.
     partial->version = ~building_->version;
-    seenFromCamera_ = std::move(partial->list.seenFromCamera);
-    partial->list.seenFromCamera.clear();
-    for (const auto& [i, node] : seenFromCamera_)
-        partial->list.seenFromCamera.emplace_back(i, nullptr);
-    lightsSeenFromCamera_ = partial->list.lightsSeenFromCamera;
+    handOver(*partial);
     takenRoot_ = root_;
     return partial;
+}
+
+void SnapshotWalk::handOver(SceneSnapshot& snapshot)
+{
+    // The nodes stay here: the render thread may hold the snapshot past their life.
+    seenFromCamera_ = std::move(snapshot.list.seenFromCamera);
+    snapshot.list.seenFromCamera.clear();
+    for (const auto& [i, node] : seenFromCamera_)
+        snapshot.list.seenFromCamera.emplace_back(i, nullptr);
+    lightsSeenFromCamera_ = snapshot.list.lightsSeenFromCamera;
 }
 
 std::shared_ptr<const Placements> SnapshotWalk::placements(const DrawView& view) const

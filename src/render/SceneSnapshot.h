@@ -66,6 +66,9 @@ public:
 
 private:
     void begin(const scene::ScenePtr& scene, const DrawView& view, std::size_t version, bool sign);
+    // Keeps the nodes of `snapshot`'s items that turn to the camera, for placements(), and takes
+    // them out of the snapshot, which goes to the render thread.
+    void handOver(SceneSnapshot& snapshot);
 
     DrawListWalk walk_;
     std::shared_ptr<SceneSnapshot> building_;

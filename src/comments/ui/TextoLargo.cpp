@@ -1,5 +1,7 @@
 #include "comments/ui/TextoLargo.h"
 
+#include "platform/Accessibility.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
@@ -137,11 +139,7 @@ TextoLargo::TextoLargo(const QString& texto, QWidget* parent) : QAbstractScrollA
     }
     lineas_.assign(piezas_.size(), -1);
 
-    static const bool accesible = [] {
-        QAccessible::installFactory(fabricaAccesible);
-        return true;
-    }();
-    Q_UNUSED(accesible);
+    platform::installAccessibleFactory<fabricaAccesible>();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);

@@ -3,10 +3,10 @@
 #include "timeline/ControladorTimeLiner.h"
 #include "timeline/ui/EstiloTimeLiner.h"
 
-#include "platform/UserDate.h"
+#include "platform/Accessibility.h"
 #include "platform/Symbols.h"
+#include "platform/UserDate.h"
 
-#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFrame>
@@ -56,21 +56,11 @@ QString textoFecha(const QDateTime& fecha)
     return platform::formatUserDate(fecha, platform::DateStyle::medium);
 }
 
-class PistaAccesible : public QAccessibleWidget, public QAccessibleValueInterface {
+class PistaAccesible : public platform::AccessibleSlider {
 public:
-    explicit PistaAccesible(PistaScrubber* pista) : QAccessibleWidget(pista, QAccessible::Slider) {}
+    explicit PistaAccesible(PistaScrubber* pista) : AccessibleSlider(pista) {}
 
-    void* interface_cast(QAccessible::InterfaceType tipo) override
-    {
-        if (tipo == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(tipo);
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Value ? textoFecha(c().estado().fechaScrubber) : QAccessibleWidget::text(t);
-    }
-
+    QString valueText() const override { return textoFecha(c().estado().fechaScrubber); }
     QVariant currentValue() const override { return c().fraccionScrubber() * 100; }
     void setCurrentValue(const QVariant& valor) override { c().arrastrarScrubber(valor.toDouble(), 100); }
     QVariant maximumValue() const override { return 100.0; }
@@ -91,12 +81,7 @@ QAccessibleInterface* fabricaPista(const QString&, QObject* objeto)
 
 PistaScrubber::PistaScrubber(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
 {
-    // Before anything asks for its accessible object, which is then kept.
-    static const bool instalada = [] {
-        QAccessible::installFactory(fabricaPista);
-        return true;
-    }();
-    Q_UNUSED(instalada);
+    platform::installAccessibleFactory<fabricaPista>();
     setObjectName(QStringLiteral("pistaScrubber"));
     setFixedHeight(16);
     setMinimumWidth(60);
