@@ -25,6 +25,8 @@ target_link_libraries(vincular_modelo_bench PRIVATE app)
 target_link_libraries(informe_cambios_ventana_bench PRIVATE app)
 add_dependencies(informe_cambios_ventana_bench IfcConvert)
 target_link_libraries(vista3d_ventana_bench PRIVATE app Qt6::Test)
+# The shared test data beside the project (the compiler's __FILE__ may be relative to the build).
+target_compile_definitions(vista3d_ventana_bench PRIVATE QUELVA_DATOS_COMPARTIDOS="${PROJECT_SOURCE_DIR}/../shared/testdata")
 add_dependencies(vista3d_ventana_bench IfcConvert)
 target_link_libraries(piso_vistas_bench PRIVATE federation viewport render)
 target_link_libraries(doce_conversiones_bench PRIVATE app)

@@ -51,6 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -79,7 +80,7 @@ fs::path casa()
 {
     if (const char* ruta = std::getenv("QUELVA_CASA_IFC"))
         return ruta;
-    return fs::path(__FILE__).parent_path() / "../../shared/testdata/ifc/duplex-ifc4/Duplex_A_IFC4_reexport_2020.ifc";
+    return fs::path(QUELVA_DATOS_COMPARTIDOS) / "ifc/duplex-ifc4/Duplex_A_IFC4_reexport_2020.ifc";
 }
 
 fs::path modeloGrande(int plantas)
@@ -95,18 +96,23 @@ bool muestraLaEscena(const render::SceneView& v)
            v.shownSceneVersion() == v.sceneSnapshot()->version && v.showsLastRequest();
 }
 
-// Links `archivo` to the discipline `key` and waits until the view shows it whole.
+// Links `archivo` to the discipline `key` and waits until the view shows it whole; false, with the
+// alert's text, when the link failed.
 bool vincular(ContentView& vista, const QString& key, const fs::path& archivo)
 {
     render::SceneView& v = *vista.columnaViewport()->vista3D();
     vista.federacion.seleccionActual = key;
     vista.seleccionarArchivoIFC({QString::fromStdString(archivo.string())});
-    return bench::esperar(
+    const bool mostrado = bench::esperar(
         [&] {
-            return vista.controladorFederacion().ejecucionesEnCurso() == 0 && v.lastFrameStats() &&
-                   v.lastFrameStats()->drawCalls > 0 && muestraLaEscena(v);
+            return vista.federacion.showError ||
+                   (vista.controladorFederacion().ejecucionesEnCurso() == 0 && v.lastFrameStats() &&
+                    v.lastFrameStats()->drawCalls > 0 && muestraLaEscena(v));
         },
         900'000);
+    if (vista.federacion.showError)
+        std::fprintf(stderr, "%s\n", qPrintable(vista.federacion.errorMessage.value_or(QString())));
+    return mostrado && !vista.federacion.showError;
 }
 
 // Waits for a change to be shown: first in any frame of a snapshot other than `antes`, then
