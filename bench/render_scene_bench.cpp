@@ -154,34 +154,25 @@ double msSince(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// As the view draws after a change to the scene: a frame while moving at once, the frame at
-// rest SceneView::kRestDelayMilliseconds later (both in slices of 40 ms, as the view asks for),
-// and a frame whenever a preparation step asks for one; the steps go up between frames.
+// As the view draws after a change to the scene: frames at rest in slices of 40 ms (as the view
+// asks for), and a frame whenever a preparation step asks for one; the steps go up between frames.
 Pauses drawAsTheView(Gl& gl, const scene::Scene& scene, const scene::Node& camera, const scene::Vec3& centre)
 {
-    constexpr double kRestMs = 150;
     Pauses p;
     QElapsedTimer clock;
     clock.start();
-    bool wanted = true, restDue = true;
+    bool wanted = true;
     for (;;) {
-        const bool moving = msSince(clock) < kRestMs;
-        if (!moving && restDue) {
-            wanted = true;
-            restDue = false;
-        }
         if (wanted) {
             wanted = false;
             render::FrameRequest r;
             r.scene = &scene;
             r.pointOfView = &camera;
             r.pixelSize = kFrame;
-            r.samples = moving ? 0 : 4;
-            r.moving = moving;
+            r.samples = 4;
             r.complete = false;
             r.shadowCentre = centre;
             r.sliceSeconds = 0.040;
-            r.sliceWhileMoving = true;  // a change to the scene, not a camera move
             QElapsedTimer t;
             t.start();
             gl.renderer->render(r, gl.target->handle());
@@ -189,9 +180,9 @@ Pauses drawAsTheView(Gl& gl, const scene::Scene& scene, const scene::Node& camer
             p.render = std::max(p.render, msSince(t));
             ++p.frames;
             const render::FrameStats& s = gl.renderer->lastFrame();
-            if (!moving && s.finished && s.itemsWaiting == 0 && !gl.renderer->preparing())
+            if (s.finished && s.itemsWaiting == 0 && !gl.renderer->preparing())
                 break;
-            wanted = !s.finished;
+            wanted = !s.finished && !s.heldBack;
         }
         if (gl.renderer->preparationReady()) {
             QElapsedTimer t;

@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
@@ -381,9 +382,198 @@ void BM_VinculoModeloGrande(benchmark::State& state)
     state.counters["clic_peor_s"] = clicPeor;
 }
 
+// Every frame the view shows after a change, against the picture before it. A picture's outline
+// is the pixels where something is drawn over the sky (the empty scene's frame); what stays in the
+// scene is the outline of the frame at rest before the change that the frame at rest after it
+// still has. Of each change: the least share of what stays that a frame after it showed
+// (X_parte_min: 1 is never less), the frames that left the floor out (X_sin_piso), the time to the
+// first frame holding the outline of the frame at rest after it (X_contorno_s; what is not
+// ready may stand as boxes) and to that frame (X_entero_s), and the frames shown (X_cuadros).
+// With QUELVA_CAPTURAS set to a folder, the frames that showed less or no floor are saved there.
+// The link counts from the conversion's end; "seleccion" is the worst of five picks. Pauses: the
+// longest of the window while the model is prepared (preparacion_pausa_ms), over the five picks
+// (clics_pausa_ms) and over everything (pausa_ms).
+struct Mostrado {
+    qint64 t = 0;
+    QImage imagen;
+    bool piso = false;
+    std::size_t version = 0;  // of the snapshot it was drawn from
+};
+
+// Pixels where something is drawn over the sky.
+std::vector<bool> contorno(const QImage& imagen, const QImage& cielo)
+{
+    std::vector<bool> out;
+    if (imagen.size() != cielo.size())
+        return out;
+    const QImage a = imagen.convertToFormat(QImage::Format_RGB32), b = cielo.convertToFormat(QImage::Format_RGB32);
+    out.resize(std::size_t(a.width()) * std::size_t(a.height()));
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                                    std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
+            out[std::size_t(y) * std::size_t(a.width()) + std::size_t(x)] = d > 12;
+        }
+    }
+    return out;
+}
+
+// Share of `de` (a mask) that `en` holds too; 1 for an empty `de`.
+double parte(const std::vector<bool>& de, const std::vector<bool>& en)
+{
+    if (de.size() != en.size())
+        return 0;
+    std::size_t todos = 0, tenidos = 0;
+    for (std::size_t i = 0; i < de.size(); ++i)
+        if (de[i]) {
+            ++todos;
+            tenidos += en[i] ? 1 : 0;
+        }
+    return todos ? double(tenidos) / double(todos) : 1.0;
+}
+
+struct Medida {
+    double parteMin = 1, contorno = -1, entero = -1;
+    int sinPiso = 0, cuadros = 0;
+};
+
+// The frames shown from `t0` to the whole frame at rest after a change, against `antes` (the
+// whole frame before it).
+Medida medir(const std::vector<Mostrado>& cuadros, qint64 t0, const QImage& antes, const QImage& cielo,
+             const char* nombre)
+{
+    Medida m;
+    if (cuadros.empty())
+        return m;
+    const std::vector<bool> inicial = contorno(antes, cielo);
+    const std::vector<bool> final = contorno(cuadros.back().imagen, cielo);
+    std::vector<bool> queda(final.size());
+    for (std::size_t i = 0; i < queda.size() && i < inicial.size(); ++i)
+        queda[i] = inicial[i] && final[i];
+    for (std::size_t k = 0; k < cuadros.size(); ++k) {
+        const Mostrado& c = cuadros[k];
+        const std::vector<bool> este = contorno(c.imagen, cielo);
+        const double p = parte(queda, este);
+        m.parteMin = std::min(m.parteMin, p);
+        if (p < 0.99 || !c.piso)
+            if (const char* carpeta = std::getenv("QUELVA_CAPTURAS"))
+                c.imagen.save(QStringLiteral("%1/%2_%3.png").arg(QString::fromLocal8Bit(carpeta), nombre).arg(k));
+        m.sinPiso += c.piso ? 0 : 1;
+        if (m.contorno < 0 && parte(final, este) >= 0.99)
+            m.contorno = double(c.t - t0) / 1e9;
+    }
+    m.entero = double(cuadros.back().t - t0) / 1e9;
+    m.cuadros = int(cuadros.size());
+    return m;
+}
+
+void BM_CuadrosVeraces(benchmark::State& state)
+{
+    const fs::path ruta = modeloGrande(int(state.range(0)));
+    platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
+    std::vector<std::pair<std::string, double>> cifras;
+    for (auto _ : state) {
+        Ventana ventana;
+        ContentView& vista = ventana.vista;
+        render::SceneView& v = ventana.v;
+        bench::esperar([&] { return v.lastFrameStats() && !v.isMoving() && v.showsLastRequest(); }, 60'000);
+        const QImage cielo = v.shownFrame();
+        Sello sello;
+        std::vector<Mostrado> cuadros;
+        const auto conexion = QObject::connect(&v, &render::SceneView::frameRendered, &v, [&] {
+            const scene::NodePtr suelo = v.scene()->rootNode()->childNamed(quelva::kNombrePiso, false);
+            cuadros.push_back({sello.ahora(), v.shownFrame(), suelo && v.showsNode(*suelo), v.shownSceneVersion()});
+        });
+        // The frame of the scene as it is, whole and at rest, recorded.
+        const auto entero = [&] {
+            return !cuadros.empty() && v.sceneSnapshot() && cuadros.back().version == v.sceneSnapshot()->version &&
+                   muestraLaEscena(v);
+        };
+        const auto guardar = [&](const std::string& nombre, const Medida& m) {
+            cifras.emplace_back(nombre + "_parte_min", m.parteMin);
+            cifras.emplace_back(nombre + "_sin_piso", m.sinPiso);
+            cifras.emplace_back(nombre + "_contorno_s", m.contorno);
+            cifras.emplace_back(nombre + "_entero_s", m.entero);
+            cifras.emplace_back(nombre + "_cuadros", m.cuadros);
+        };
+        const qint64 inicio = sello.ahora();
+
+        // The link: from the conversion's end to the model shown whole.
+        const QString est = QStringLiteral("EST");
+        vista.federacion.seleccionActual = est;
+        vista.seleccionarArchivoIFC({QString::fromStdString(ruta.string())});
+        if (!bench::esperar([&] { return vista.controladorFederacion().ejecucionesEnCurso() == 0; }, 900'000) ||
+            vista.federacion.showError) {
+            state.SkipWithError("the conversion did not end");
+            return;
+        }
+        cuadros.clear();
+        const qint64 fin = sello.ahora();
+        const QImage antesDelVinculo = v.shownFrame();
+        bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->list.items.size() > 1000 && entero(); },
+                       900'000);
+        guardar("vinculo", medir(cuadros, fin, antesDelVinculo, cielo, "vinculo"));
+        cifras.emplace_back("preparacion_pausa_ms", sello.pausaMaxMs(fin, sello.ahora()));
+        bench::esperar([] { return false; }, 2000);
+
+        const QUuid modelo = vista.federacion.especialidades.at(est).modelos.front().id;
+        const std::vector<std::pair<std::string, std::function<void()>>> cambios{
+            {"ocultar", [&] { vista.alternarVisibilidadEspecialidad(est); }},
+            {"mostrar", [&] { vista.alternarVisibilidadEspecialidad(est); }},
+            {"transparencia50", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.5); }},
+            {"opaco", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.0); }},
+        };
+        const auto cambiar = [&](const std::string& nombre, const std::function<void()>& cambio) {
+            const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
+            const QImage antesDelCambio = v.shownFrame();
+            cuadros.clear();
+            const qint64 t0 = sello.ahora();
+            cambio();
+            bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->version != antes && entero(); },
+                           120'000);
+            const Medida m = medir(cuadros, t0, antesDelCambio, cielo, nombre.c_str());
+            bench::esperar([] { return false; }, 1000);
+            return m;
+        };
+        for (const auto& [nombre, cambio] : cambios)
+            guardar(nombre, cambiar(nombre, cambio));
+
+        // Five picks on elements of the model: the worst of them.
+        std::vector<QPoint> puntos;
+        for (int y = v.height() / 4; y < v.height() * 3 / 4 && puntos.size() < 5; y += v.height() / 10)
+            for (int x = v.width() / 4; x < v.width() * 3 / 4 && puntos.size() < 5; x += v.width() / 7) {
+                const auto hit = v.hitTest(QPointF(x, y));
+                if (hit && hit->node && !hit->node->hasName(quelva::kNombrePiso))
+                    puntos.push_back({x, y});
+            }
+        Medida peor;
+        const qint64 clics = sello.ahora();
+        for (const QPoint& p : puntos) {
+            const Medida m = cambiar("seleccion", [&] { QTest::mouseClick(&v, Qt::LeftButton, {}, p); });
+            peor.parteMin = std::min(peor.parteMin, m.parteMin);
+            peor.sinPiso += m.sinPiso;
+            peor.contorno = std::max(peor.contorno, m.contorno);
+            peor.entero = std::max(peor.entero, m.entero);
+            peor.cuadros += m.cuadros;
+        }
+        guardar("seleccion", peor);
+        cifras.emplace_back("clics", double(puntos.size()));
+        cifras.emplace_back("clics_pausa_ms", sello.pausaMaxMs(clics, sello.ahora()));
+        cifras.emplace_back("pausa_ms", sello.pausaMaxMs(inicio, sello.ahora()));
+        QObject::disconnect(conexion);
+        state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
+        ventana.desvincular(est);
+    }
+    for (const auto& [nombre, cifra] : cifras)
+        state.counters[nombre] = cifra;
+}
+
 BENCHMARK(BM_PresetsCasa)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CambiosModeloGrande)->Arg(25)->Arg(120)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_VinculoModeloGrande)->Arg(25)->Arg(120)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CuadrosVeraces)->Arg(25)->Arg(120)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -65,6 +65,10 @@ void ControladorFederacion::Servicios::conViewport(ViewportController& viewport,
         if (vp && escena)
             quelva::encuadrarTodo(*escena, *vp);
     };
+    encuadrarTodoAlInstante = [vp, escena]() {
+        if (vp && escena)
+            quelva::encuadrarTodo(*escena, *vp, 0);
+    };
 }
 
 ControladorFederacion::ControladorFederacion(EstadoFederacion& estado, scene::ScenePtr escena,
@@ -326,6 +330,9 @@ void ControladorFederacion::agregarModeloAEspecialidad(ResultadoVinculo resultad
     terminarEjecucion();
     actualizarPiso();
 
+    // Framed before the view draws it; the fit that follows finds the camera in place.
+    if (servicios_.encuadrarTodoAlInstante)
+        servicios_.encuadrarTodoAlInstante();
     QPointer<ControladorFederacion> self(this);
     platform::MainQueue::postAfter(kRetrasoEncuadreMs, [self]() {
         if (self && self->servicios_.encuadrarTodo)

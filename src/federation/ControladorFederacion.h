@@ -33,6 +33,8 @@ public:
         // Camera (see conViewport).
         std::function<void(double x, double y, double z, float r)> enfocar;
         std::function<void()> encuadrarTodo;
+        // The same without a flight: a model just linked is seen framed from its first frame.
+        std::function<void()> encuadrarTodoAlInstante;
         // Clash list: whether it holds clashes, and switching their glow off and emptying it.
         std::function<bool()> hayInterferencias;
         std::function<void()> quitarResaltado;

@@ -161,6 +161,11 @@ void BackgroundPreparation::startMerging(std::size_t key, GroupIdentity id, std:
     });
 }
 
+void BackgroundPreparation::expectMerging(std::size_t members)
+{
+    membersExpected_ = members;
+}
+
 bool BackgroundPreparation::mergePending(std::size_t key) const
 {
     return mergeJobs_.contains(key) || std::any_of(groupUploads_.begin(), groupUploads_.end(),
@@ -220,7 +225,8 @@ void BackgroundPreparation::upload(std::size_t budget, GpuCache& cache, FrameSta
 
 void BackgroundPreparation::countFromIdle()
 {
-    if (!busy())
+    // Groups handed over in turns are one piece of work.
+    if (!busy() && membersExpected_ == 0)
         geometriesToPack_ = geometriesUp_ = membersToMerge_ = membersUp_ = 0;
 }
 
@@ -231,12 +237,12 @@ bool BackgroundPreparation::busy() const
 
 double BackgroundPreparation::progress() const
 {
-    if (!busy())
+    if (!busy() && membersExpected_ == 0)
         return 1.0;
     const auto share = [](std::size_t done, std::size_t all) { return all ? double(done) / double(all) : 0.0; };
     if (meshesBusy())
         return 0.5 * share(geometriesUp_, geometriesToPack_);
-    return 0.5 + 0.5 * share(membersUp_, membersToMerge_);
+    return 0.5 + 0.5 * share(membersUp_, membersToMerge_ + membersExpected_);
 }
 
 bool BackgroundPreparation::ready() const

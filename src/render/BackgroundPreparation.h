@@ -36,6 +36,9 @@ public:
                       std::vector<std::shared_ptr<const PackedMesh>> keep);
     // A merge of `key` is under way or waits to go up.
     bool mergePending(std::size_t key) const;
+    // Members of groups that wait to be handed to the threads (by a later frame): they count in
+    // the work left, so that the progress does not go back as they are handed over.
+    void expectMerging(std::size_t members);
 
     // Takes up what the threads have finished; with `all`, waits for every job first.
     void collect(bool all);
@@ -45,7 +48,8 @@ public:
 
     bool busy() const;
     // How far the work under way got, 0..1: the meshes packed and up make the first half, the
-    // members of the groups merged and up the second; 1 with none under way.
+    // members of the groups merged and up (of those under way and those expected) the second; 1
+    // with none under way.
     double progress() const;
     bool meshesBusy() const { return !packJobs_.empty() || !pagesToUpload_.empty(); }
     bool groupsBusy() const { return !mergeJobs_.empty() || !groupUploads_.empty(); }
@@ -79,7 +83,7 @@ private:
     // from zero.
     void countFromIdle();
     std::size_t geometriesToPack_ = 0, geometriesUp_ = 0;
-    std::size_t membersToMerge_ = 0, membersUp_ = 0;
+    std::size_t membersToMerge_ = 0, membersUp_ = 0, membersExpected_ = 0;
 };
 
 }  // namespace render

@@ -88,6 +88,9 @@ public:
     // is over once it is no longer underway().
     std::size_t step(std::size_t nodes, DrawList& out);
     bool underway() const { return !stack_.empty() || !later_.empty(); }
+    // Writes out the items kept from the previous list so far: a list taken before the walk ends
+    // holds every item listed.
+    void writeKept(DrawList& out) { flushKept(out); }
     void reset()
     {
         stack_.clear();

@@ -593,7 +593,7 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
     if (meshesWaiting && !request.complete)
         return;  // a model half up would be merged again for each page
     std::vector<std::pair<std::size_t, FrameGroup*>> stale;
-    std::size_t started = 0;
+    std::size_t started = 0, later = 0;
     for (const auto& [key, fg] : toMerge) {
         if (request.complete || !background) {
             stale.push_back({key, fg});
@@ -604,8 +604,11 @@ void FramePlanner::mergeGroups(const FrameRequest& request, GpuCache& cache, Bac
             std::vector<std::shared_ptr<const PackedMesh>> keep;
             std::vector<MergeMember> members = membersOf(*fg, plan, &keep);
             preparation.startMerging(key, identityOf(*fg), std::move(members), std::move(keep));
+        } else {
+            later += fg->elements.size();
         }
     }
+    preparation.expectMerging(later);
     std::vector<std::future<MergedMesh>> merging;
     for (size_t k = 1; k < stale.size(); ++k)
         merging.push_back(std::async(std::launch::async | std::launch::deferred, [this, &plan, fg = stale[k].second] {

@@ -23,46 +23,80 @@ Box unite(const Box& a, const Box& b, bool aEmpty)
 }
 
 // Welds the vertices of a chunk's triangles on a grid of `cell` and appends the triangles that
-// keep three distinct corners, with a vertex per occupied cell (mean position and normal). The
-// triangles keep their order: `ends` gets where each member of `sourceEnds` ends among them.
+// keep three distinct corners. The corners of a cell share one place (the mean of its vertices),
+// but a face keeps its own normal there: vertices are welded per cell and per direction of their
+// normal, so that a thin slab's top, bottom and sides, welded into one cell, are each still lit as
+// themselves. A welded triangle keeps the winding its source had against its normal (the shader
+// turns the normals of faces seen from behind). The triangles keep their order: `ends` gets where
+// each member of `sourceEnds` ends among them.
 PackedElement weld(MergedMesh& out, const PackedElement& source, const std::vector<int>& sourceEnds, double cell,
                    std::vector<int>& ends)
 {
     constexpr int F = PackedMesh::kFloatsPerVertex;
-    struct Sum {
-        double p[3] = {0, 0, 0}, n[3] = {0, 0, 0}, uv[2] = {0, 0};
+    struct Place {
+        double p[3] = {0, 0, 0};
+        int count = 0;
+    };
+    struct Corner {
+        std::uint64_t cell = 0;
+        double n[3] = {0, 0, 0}, uv[2] = {0, 0};
         int count = 0;
         std::uint32_t index = 0;
     };
-    std::unordered_map<std::uint64_t, Sum> cells;
-    std::unordered_map<std::uint32_t, std::uint64_t> cellOf;
-    auto key = [cell](const float* v) {
-        auto c = [cell](float x) { return std::uint64_t(std::int64_t(std::floor(double(x) / cell)) & 0x1fffff); };
-        return c(v[0]) | c(v[1]) << 21 | c(v[2]) << 42;
+    std::unordered_map<std::uint64_t, Place> places;
+    std::unordered_map<std::uint64_t, Corner> corners;
+    std::unordered_map<std::uint32_t, std::uint64_t> cornerOf;
+    // 19 bits a coordinate: a chunk spans far fewer cells, and only its vertices are welded.
+    auto cellKey = [cell](const float* v) {
+        auto c = [cell](float x) { return std::uint64_t(std::int64_t(std::floor(double(x) / cell)) & 0x7ffff); };
+        return c(v[0]) | c(v[1]) << 19 | c(v[2]) << 38;
+    };
+    // Normals a few tens of degrees apart fall in different directions (125 of them).
+    auto direction = [](const float* n) {
+        const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+        std::uint64_t d = 0;
+        for (int c = 0; c < 3; ++c)
+            d = d * 5 + std::uint64_t(std::lround(length > 0 ? 2.0 * n[c] / length : 0.0) + 2);
+        return d;
     };
     for (int i = source.firstIndex; i < source.firstIndex + source.indexCount; ++i) {
         const std::uint32_t v = out.indices[size_t(i)];
-        if (cellOf.count(v))
+        if (cornerOf.count(v))
             continue;
         const float* f = &out.vertices[size_t(v) * F];
-        const std::uint64_t k = key(f);
-        cellOf.emplace(v, k);
-        Sum& s = cells[k];
-        for (int c = 0; c < 3; ++c) {
-            s.p[c] += f[c];
-            s.n[c] += f[3 + c];
-        }
-        s.uv[0] += f[6];
-        s.uv[1] += f[7];
-        ++s.count;
+        const std::uint64_t c = cellKey(f);
+        const std::uint64_t k = c | direction(f + 3) << 57;
+        cornerOf.emplace(v, k);
+        Place& place = places[c];
+        for (int a = 0; a < 3; ++a)
+            place.p[a] += f[a];
+        ++place.count;
+        Corner& corner = corners[k];
+        corner.cell = c;
+        for (int a = 0; a < 3; ++a)
+            corner.n[a] += f[3 + a];
+        corner.uv[0] += f[6];
+        corner.uv[1] += f[7];
+        ++corner.count;
     }
-    for (auto& [k, s] : cells) {
-        s.index = std::uint32_t(out.vertices.size() / F);
-        const double w = 1.0 / s.count;
+    for (auto& [k, corner] : corners) {
+        corner.index = std::uint32_t(out.vertices.size() / F);
+        const Place& place = places[corner.cell];
+        const double w = 1.0 / place.count, u = 1.0 / corner.count;
         out.vertices.insert(out.vertices.end(),
-                            {float(s.p[0] * w), float(s.p[1] * w), float(s.p[2] * w), float(s.n[0] * w),
-                             float(s.n[1] * w), float(s.n[2] * w), float(s.uv[0] * w), float(s.uv[1] * w)});
+                            {float(place.p[0] * w), float(place.p[1] * w), float(place.p[2] * w),
+                             float(corner.n[0] * u), float(corner.n[1] * u), float(corner.n[2] * u),
+                             float(corner.uv[0] * u), float(corner.uv[1] * u)});
     }
+    // Which side of a triangle its normals are on, against its winding.
+    const auto facing = [&out](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const float* p = &out.vertices[size_t(a) * F];
+        const float* q = &out.vertices[size_t(b) * F];
+        const float* r = &out.vertices[size_t(c) * F];
+        const Vec3 e1{q[0] - p[0], q[1] - p[1], q[2] - p[2]}, e2{r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+        const Vec3 n{double(p[3]) + q[3] + r[3], double(p[4]) + q[4] + r[4], double(p[5]) + q[5] + r[5]};
+        return scene::dot(scene::cross(e1, e2), n);
+    };
     PackedElement welded;
     welded.firstIndex = int(out.indices.size());
     ends.clear();
@@ -71,11 +105,15 @@ PackedElement weld(MergedMesh& out, const PackedElement& source, const std::vect
     for (int i = source.firstIndex; i + 2 < source.firstIndex + source.indexCount; i += 3) {
         for (; end != sourceEnds.end() && source.firstIndex + *end <= i; ++end)
             ends.push_back(int(out.indices.size()) - welded.firstIndex);
-        const std::uint32_t a = cells[cellOf[out.indices[size_t(i)]]].index;
-        const std::uint32_t b = cells[cellOf[out.indices[size_t(i) + 1]]].index;
-        const std::uint32_t c = cells[cellOf[out.indices[size_t(i) + 2]]].index;
+        const std::uint32_t sa = out.indices[size_t(i)], sb = out.indices[size_t(i) + 1],
+                            sc = out.indices[size_t(i) + 2];
+        const std::uint32_t a = corners[cornerOf[sa]].index;
+        std::uint32_t b = corners[cornerOf[sb]].index;
+        std::uint32_t c = corners[cornerOf[sc]].index;
         if (a == b || b == c || a == c)
             continue;
+        if (facing(a, b, c) * facing(sa, sb, sc) < 0)
+            std::swap(b, c);
         out.indices.insert(out.indices.end(), {a, b, c});
     }
     welded.indexCount = int(out.indices.size()) - welded.firstIndex;

@@ -23,6 +23,16 @@ constexpr auto kPreparationLook = std::chrono::milliseconds(6);
 
 std::atomic<bool> framesHeld{false};
 
+// Two requests for frames at rest that differ only in the state of the scene they draw.
+bool sameView(const FrameRequest& a, const FrameRequest& b)
+{
+    if (a.moving || b.moving)
+        return false;
+    FrameRequest x = a, y = b;
+    x.sceneVersion = y.sceneVersion = 0;
+    return requestKey(x) == requestKey(y);
+}
+
 // Threads retired and not yet deleted: the application object, as it goes, waits for them (each
 // ends its context on its own thread) and deletes them, surfaces and all, while the window system
 // is still up.
@@ -150,7 +160,7 @@ void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
     FrameRequest current;
     bool have = false;
     bool underway = false;  // a frame drawn in slices goes on
-    std::uint64_t currentSerial = 0;
+    std::uint64_t currentSerial = 0, finishedSerial = 0;
     for (;;) {
         std::optional<SnapshotJob> job;
         bool fresh = false;
@@ -165,7 +175,10 @@ void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
             }
             if (stop_)
                 return;
-            if (pending_) {
+            // A frame at rest under way goes on to its end before the next state of the scene seen
+            // the same way is drawn: changes that come faster than frames (playback, a marker
+            // under the pointer) would otherwise never see one finished. A camera move takes over.
+            if (pending_ && !(underway && sameView(current, *pending_))) {
                 current = std::move(*pending_);
                 pending_.reset();
                 currentSerial = serial_;
@@ -189,7 +202,8 @@ void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
                         done(image);
                 },
                 Qt::QueuedConnection);
-            fresh = true;  // the view's frame is drawn again after it
+            // It drew with the renderer's state: the view's frame, unless finished, starts again.
+            fresh = have && finishedSerial != currentSerial;
         }
 
         bool redraw = fresh || underway;
@@ -218,9 +232,10 @@ void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
         clock.start();
         renderer.render(current, fbo);
         const FrameStats stats = renderer.lastFrame();
-        underway = !stats.finished;
-        if (underway)
+        underway = !stats.finished && !stats.heldBack;
+        if (!stats.finished)
             continue;
+        finishedSerial = currentSerial;
         FinishedFrame frame{target.image(),
                             stats,
                             double(clock.nsecsElapsed()) * 1e-9,

@@ -17,6 +17,30 @@
 
 namespace render {
 
+namespace {
+
+// The plan leaves out as not ready yet an item whose node `drawn` holds.
+bool leavesOut(const FramePlan& plan, const std::vector<const scene::Node*>& drawn)
+{
+    for (std::size_t i = 0; i < plan.waiting.size() && i < plan.list.items.size(); ++i)
+        if (plan.waiting[i] && std::binary_search(drawn.begin(), drawn.end(), plan.list.items[i].node))
+            return true;
+    return false;
+}
+
+// The nodes the plan draws as themselves, sorted.
+void drawnBy(const FramePlan& plan, std::vector<const scene::Node*>& out)
+{
+    out.clear();
+    out.reserve(plan.list.items.size());
+    for (std::size_t i = 0; i < plan.list.items.size(); ++i)
+        if (i >= plan.waiting.size() || !plan.waiting[i])
+            out.push_back(plan.list.items[i].node);
+    std::sort(out.begin(), out.end());
+}
+
+}  // namespace
+
 struct SceneRenderer::Impl {
     std::unique_ptr<GpuCache> cache;
     std::unique_ptr<ShadowPass> shadow;
@@ -26,6 +50,10 @@ struct SceneRenderer::Impl {
     FramePlan plan;
     std::size_t movingRunVersion = 0;  // of the scene the frames while moving are drawn from
     bool usable = false;  // an OpenGL 3.3 context with every shader built
+    // The nodes the last finished frame that left nothing out for lack of time drew as themselves
+    // (sorted keys), and the plan they were taken from.
+    std::vector<const scene::Node*> drawnWhole;
+    std::uint64_t plans = 0, drawnWholePlan = 0;
 
     // A frame drawn over several calls: the request it is for and how far it got.
     struct Slicing {
@@ -113,7 +141,7 @@ std::size_t requestKey(const FrameRequest& r)
                      r.underlay.a, r.sliceSeconds})
         mixHash(key, v);
     mixKey(key, std::size_t(r.moving) | std::size_t(r.shadowMapMayWait) << 1 | std::size_t(r.complete) << 2 |
-                    std::size_t(r.shadowCentre.has_value()) << 3 | std::size_t(r.sliceWhileMoving) << 4);
+                    std::size_t(r.shadowCentre.has_value()) << 3);
     if (r.shadowCentre)
         for (double v : {r.shadowCentre->x, r.shadowCentre->y, r.shadowCentre->z})
             mixHash(key, v);
@@ -132,8 +160,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     using Stage = Impl::Slicing::Stage;
     Impl::Slicing& slicing = g.slicing;
     FramePlan& plan = g.plan;
-    const bool inSlices =
-        request.sliceSeconds > 0 && (!request.moving || request.sliceWhileMoving) && !request.complete;
+    const bool inSlices = request.sliceSeconds > 0 && !request.moving && !request.complete;
     const std::size_t key = requestKey(request);
     SliceClock clock(inSlices ? request.sliceSeconds : 0);
     // A frame of a camera move in one go draws what fits in a slice and leaves the rest out: the
@@ -155,6 +182,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         slicing.key = key;
         stats_.nodesWalked = 0;
         g.planner.startPlan(request, *g.cache, plan);
+        ++g.plans;
     } else if (goesOn && !slicing.restart) {
         slicing.key = key;
         stats_.nodesWalked = 0;
@@ -190,6 +218,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         }
         g.cache->nextFrame();
         g.planner.startPlan(request, *g.cache, plan);
+        ++g.plans;
         slicing.stage = Stage::Plan;
     }
     if (slicing.stage == Stage::Plan) {
@@ -203,6 +232,17 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
             (!wasWhole && planClock.elapsed(0.5))) {
             slicing.active = true;
             stats_.finished = false;
+            g.main->showFinished(plan, target);
+            return;
+        }
+        // A frame after a change of the scene shows at least what the last one did: while it
+        // would leave out, as not ready yet, what that one drew as itself, the last one stays.
+        // Unless nothing is being prepared that would bring it.
+        if (!request.moving && !request.complete && g.preparation.busy() && leavesOut(plan, g.drawnWhole)) {
+            slicing = {};
+            stats_ = {};
+            stats_.finished = false;
+            stats_.heldBack = true;
             g.main->showFinished(plan, target);
             return;
         }
@@ -250,6 +290,10 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
 
     slicing.active = slicing.stage != Stage::Done;
     stats_.finished = !slicing.active;
+    if (stats_.finished && !stats_.cutShort && g.drawnWholePlan != g.plans) {
+        drawnBy(plan, g.drawnWhole);
+        g.drawnWholePlan = g.plans;
+    }
     if (request.sliceSeconds > 0) {
         if (stats_.finished)
             g.main->keepFinished(plan, stats_);

@@ -52,12 +52,11 @@ struct FrameRequest {
     // call that finishes it (FrameStats::finished). A call whose request differs in anything
     // (camera, size, quality, sceneVersion) starts the frame again.
     double sliceSeconds = 0;
-    // A frame while `moving` that is not drawn in slices draws, at a renderScale of
-    // kLeastMovingScale, the draw calls that fit in about this many seconds (as the last such
-    // frames took), the largest on screen, and leaves the rest out (FrameStats::cutShort).
-    // With sliceSeconds, a frame while `moving` is drawn in slices too: one after a change to the
-    // scene that the next call will not replace at once, as a camera move's would be.
-    bool sliceWhileMoving = false;
+    // With sliceSeconds, a frame while `moving` is drawn in one go: at a renderScale of
+    // kLeastMovingScale it draws the draw calls that fit in about this many seconds (as the last
+    // such frames took), the largest on screen, and leaves the rest out (FrameStats::cutShort).
+    // A frame that is not `moving` never leaves out what the last finished frame drew as itself
+    // (FrameStats::heldBack).
     // The caller's fingerprint of the scene: a frame in slices starts again when it changes.
     // Leaving out the camera, it lets a frame of the same version seen from elsewhere keep the
     // walk and the plan of the last one, placing again only what turns to the camera (a camera
@@ -101,6 +100,10 @@ struct FrameStats {
     // model it drew (the largest members of every merged chunk, the largest items on their own).
     bool cutShort = false;
     double share = 1;
+    // A frame that is not `moving` would have left out as not ready yet what the last finished
+    // frame drew as itself: it is not drawn, and the target shows the last finished frame, until
+    // the preparation under way takes up what it lacks (a frame is then needed again).
+    bool heldBack = false;
 };
 
 // What one step of the preparation between frames did.

@@ -85,6 +85,7 @@ std::shared_ptr<const SceneSnapshot> SnapshotWalk::takePartial()
     if (!partialReady())
         return nullptr;
     partialTaken_ = true;
+    walk_.writeKept(building_->list);
     auto partial = std::make_shared<SceneSnapshot>(*building_);  // its blocks shared, copied as they change
     partial->partial = true;
     // A signature of no whole scene: never taken for the scene as it is.

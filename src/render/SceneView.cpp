@@ -117,15 +117,7 @@ SceneView::SceneView(QWidget* parent) : QWidget(parent)
     restTimer_->setSingleShot(true);
     restTimer_->setInterval(kRestMilliseconds);
     connect(restTimer_, &QTimer::timeout, this, [this] {
-        if (animatingScene_)
-            return;
-        // A scene that changed shows first in a quick frame: the frame at rest waits for one.
-        if (haveFrame_ && snapshot_ && shown_.sceneVersion != snapshot_->version && !cameraMoving_) {
-            restTimer_->start();
-            return;
-        }
         moving_ = false;
-        cameraMoving_ = false;
         if (lastFrameReduced_)
             update();  // the last frame was a cheap one
     });
@@ -138,17 +130,8 @@ void SceneView::noteMotion()
     update();
 }
 
-void SceneView::setAnimatingScene(bool animating)
-{
-    if (animating == animatingScene_)
-        return;
-    animatingScene_ = animating;
-    noteMotion();
-}
-
 void SceneView::noteCameraMotion()
 {
-    cameraMoving_ = true;
     noteMotion();
     emit cameraMoved();
 }
@@ -257,7 +240,6 @@ void SceneView::animateCamera(const scene::Vec3& position, const scene::Quat& or
     animationTimer_->start();
     // The frame drawn before the first step belongs to the flight: a full-quality one (a new
     // shadow map, multisampling) would be thrown away at once and hold the flight back.
-    cameraMoving_ = true;
     noteMotion();
 }
 
@@ -367,14 +349,14 @@ void SceneView::stepSnapshot()
         // is drawn meanwhile.
         if (std::shared_ptr<const SceneSnapshot> partial = snapshotWalk_.takePartial()) {
             releaseElsewhere(std::exchange(snapshot_, std::move(partial)));
-            noteMotion();
+            update();
         }
         snapshotTimer_->start();
         return;
     }
-    // Shown first as a quick frame, the frame at rest after it.
+    // A change of the scene is drawn whole, as at rest: the frame shown meanwhile is the last one.
     if (adoptSnapshot())
-        noteMotion();
+        update();
     else if (submitWaits_)
         submitHeldBack();
 }
@@ -446,7 +428,7 @@ void SceneView::pollSceneChanges()
             if (!snapshotWalk_.underway())
                 takeSnapshot(false);
         }
-        noteMotion();  // hover markers change with every mouse move: treat like camera motion
+        update();
     }
 }
 
@@ -476,7 +458,7 @@ FrameRequest SceneView::frameRequest(bool complete) const
     request.moving = cheap;
     // A model shown for the first time as the camera flies to it: its shadows come with the
     // frame at rest rather than make the flight's first frame several frames long.
-    request.shadowMapMayWait = cheap && cameraMoving_ && !animatingScene_;
+    request.shadowMapMayWait = cheap;
     request.renderScale = cheap ? renderScale_ : 1.0;
     const QColor under = palette().color(QPalette::Window);
     request.underlay = {under.redF(), under.greenF(), under.blueF(), 1.0};
@@ -486,9 +468,6 @@ FrameRequest SceneView::frameRequest(bool complete) const
     request.complete = complete;
     // Slices let a newer request take over a frame at rest that takes long.
     request.sliceSeconds = complete ? 0 : kSliceSeconds;
-    // A change to the scene (a recolouring, a model hidden) shows first as a camera move's frames
-    // do, in one go and leaving out what does not fit; the frame at rest follows in slices.
-    request.sliceWhileMoving = false;
     request.sceneVersion = snapshot_ ? snapshot_->version : 0;
     return request;
 }
@@ -525,7 +504,7 @@ void SceneView::paintEvent(QPaintEvent*)
     ensureThread();
     // A small scene is looked at here; a large one by the poll, in steps, which a paint that only
     // shows a finished frame leaves as it is.
-    const bool cameraFrame = moving_ && cameraMoving_;
+    const bool cameraFrame = moving_;
     const bool onlyShowing = std::exchange(showingFrame_, false);
     if (!largeScene_ && !cameraFrame) {
         // Signed within a few milliseconds, or found large: then taken in steps.
@@ -587,8 +566,9 @@ QString SceneView::preparationNote() const
 {
     if (!haveFrame_ || shown_.stats.itemsWaiting == 0)
         return {};
-    const double progress = thread_ ? std::min(thread_->preparationProgress(), 0.99) : 0.0;
-    return QStringLiteral("Preparando el modelo… %1 %").arg(int(progress * 100));
+    // It only grows while the note stays: work handed over in turns never takes it back.
+    noteProgress_ = std::max(noteProgress_, thread_ ? std::min(thread_->preparationProgress(), 0.99) : 0.0);
+    return QStringLiteral("Preparando el modelo… %1 %").arg(int(noteProgress_ * 100));
 }
 
 // The last finished frame becomes the one shown.
@@ -604,6 +584,8 @@ void SceneView::takeFinished()
     shown_.image.setDevicePixelRatio(devicePixelRatioF());
     haveFrame_ = true;
     const FrameStats& stats = shown_.stats;
+    if (stats.itemsWaiting == 0)
+        noteProgress_ = 0;
     const bool cheap = shown_.moving;
     lastFrameReduced_ = cheap && (shown_.samples != samples_ || shown_.renderScale < 1.0 || stats.shadowMapStale ||
                                   stats.cutShort);

@@ -94,7 +94,7 @@ public:
     void stopCameraAnimation();
 
     // Antialiasing: number of samples per pixel (0 or 1 = off). 4 by default. On a software
-    // rasteriser the frames drawn while the camera or the scene keeps changing skip it (it
+    // rasteriser the frames drawn while the camera moves skip it (it
     // costs several times the frame there); the frame at rest and snapshots always use it.
     void setMultisampling(int samples);
     int multisampling() const { return samples_; }
@@ -108,16 +108,13 @@ public:
     // thread draws it while this waits in an event loop of its own).
     QImage snapshot();
 
-    // Frames while the camera or the scene keeps changing are drawn cheaply (no multisampling on
-    // a software rasteriser, the shadow map kept, fewer pixels when they were slow); this long
-    // after the last change one full-quality frame follows.
+    // Frames while the camera moves (the user's control or a flight) are drawn cheaply (no
+    // multisampling on a software rasteriser, the shadow map kept, fewer pixels when they were
+    // slow, what does not fit left out); this long after the last move one full-quality frame
+    // follows. A change of the scene is drawn as at rest, whole: the view shows the last frame
+    // until the new one is at least as whole (what is not ready yet stands as boxes).
     static constexpr int kRestDelayMilliseconds = 150;
     bool isMoving() const { return moving_; }
-    // Code that changes the scene frame after frame (timeline playback) holds the view in that
-    // quality while it runs, so a slow full-quality frame never holds the playback back; the
-    // full-quality frame follows kRestDelayMilliseconds after it lets go.
-    void setAnimatingScene(bool animating);
-    bool isAnimatingScene() const { return animatingScene_; }
     double renderScale() const { return renderScale_; }
     // Time the render thread took to draw the frame shown, finished on the GPU.
     double lastFrameSeconds() const { return haveFrame_ ? shown_.seconds : 0; }
@@ -195,9 +192,7 @@ private:
     QTimer* pollTimer_ = nullptr;
     QTimer* restTimer_ = nullptr;
     QTimer* snapshotTimer_ = nullptr;
-    bool moving_ = false;
-    bool animatingScene_ = false;
-    bool cameraMoving_ = false;  // the motion is the camera's (a flight or the user's control)
+    bool moving_ = false;  // the camera moves
     bool lastFrameReduced_ = false;  // drawn cheaply: the frame at rest redraws it
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time
     std::size_t lastSignature_ = 0;  // of the scene from the point of view
@@ -224,6 +219,7 @@ private:
     mutable std::shared_ptr<const SceneSnapshot> shownNodesOf_;
     bool haveFrame_ = false;
     QString shownNote_;  // the preparation note painted last
+    mutable double noteProgress_ = 0;  // the most it said since it came
     bool showingFrame_ = false;  // the paint asked for is to show a frame the render thread finished
 };
 

@@ -50,7 +50,6 @@ ControladorTimeLiner::~ControladorTimeLiner()
 {
     if (!restaurado_)
         detenerYRestaurar();
-    animarVista(false);
 }
 
 const TimeLinerConfig& ControladorTimeLiner::config() const
@@ -316,16 +315,6 @@ void ControladorTimeLiner::pararTemporizador()
     estado_.reproduciendo = false;
     playTimer_.stop();
     ++corrida_;
-    animarVista(false);
-}
-
-void ControladorTimeLiner::animarVista(bool animar)
-{
-    if (vistaAnimada_)
-        vistaAnimada_->setAnimatingScene(false);
-    vistaAnimada_ = animar ? vista() : nullptr;
-    if (vistaAnimada_)
-        vistaAnimada_->setAnimatingScene(true);
 }
 
 void ControladorTimeLiner::setReloj(Reloj reloj)
@@ -357,7 +346,6 @@ void ControladorTimeLiner::alternarReproduccion()
         estado_.reproduciendo = true;
         ++corrida_;
         anclarReproduccion();
-        animarVista(true);
         playTimer_.start();
     }
     emit cambiado();

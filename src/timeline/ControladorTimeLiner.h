@@ -146,8 +146,6 @@ private:
     // Playback measures its time from here, at the scrubber's date.
     void anclarReproduccion();
     QDateTime fechaReproduccion() const;
-    // While playing, the 3D view draws its quick frames.
-    void animarVista(bool animar);
 
     TimeLinerStore& store_;
     QPointer<ViewportController> viewport_;
@@ -158,7 +156,6 @@ private:
     Reloj reloj_;
     double anclaSegundos_ = 0;
     QDateTime anclaFecha_;
-    QPointer<render::SceneView> vistaAnimada_;
     // Ticks already posted belong to the playback run of this number; a stop starts a new one.
     quint64 corrida_ = 0;
     // Each showing of the window; work posted for an earlier one (the first synchronisation)

@@ -5,12 +5,12 @@
 
 namespace quelva {
 
-void encuadrarTodo(const scene::Scene& escena, ViewportController& viewport)
+void encuadrarTodo(const scene::Scene& escena, ViewportController& viewport, double segundos)
 {
     const auto encuadre = encuadreDeCaja(cajaModelo(*escena.rootNode()));
     if (!encuadre)
         return;
-    viewport.enfocar(encuadre->centro.x, encuadre->centro.y, encuadre->centro.z, encuadre->radio);
+    viewport.enfocar(encuadre->centro.x, encuadre->centro.y, encuadre->centro.z, encuadre->radio, segundos);
 }
 
 void aplicarPresetVista(const scene::Scene& escena, ViewportController& viewport, VistaPreset preset)

@@ -1,12 +1,14 @@
 #include "viewport/ViewportController.h"
 
+#include <cmath>
+
 namespace quelva {
 
 ViewportController::ViewportController(QObject* parent) : QObject(parent) {}
 
-void ViewportController::enfocar(double x, double y, double z, float r)
+void ViewportController::enfocar(double x, double y, double z, float r, double segundos)
 {
-    mover(poseEnfoque(x, y, z, r), 0.8);
+    mover(poseEnfoque(x, y, z, r), segundos);
 }
 
 void ViewportController::aplicarVista(VistaPreset preset, double x, double y, double z, float r)
@@ -36,6 +38,11 @@ void ViewportController::mover(const std::optional<PoseCamara>& pose, double seg
     camara->orientation = orientacionActual;
 
     scnView->setCameraTarget(pose->objetivo);
+    // Where it already is, nothing moves: a flight there would only draw the quick frames of a move.
+    const scene::Quat giro = orientacion * orientacionActual.conjugate();
+    if (scene::length(pose->posicion - posicionActual) < 1e-9 && std::abs(std::abs(giro.w) - 1.0) < 1e-12 &&
+        !scnView->isAnimatingCamera())
+        return;
     scnView->animateCamera(pose->posicion, orientacion, segundos);
 }
 

@@ -19,8 +19,9 @@ public:
     QPointer<render::SceneView> scnView;
 
     // Looks at (x, y, z) from far enough to frame something of size r (metres), from +x, -y, +z,
-    // in a 0.8 s animation. Near and far follow the size at once.
-    void enfocar(double x, double y, double z, float r);
+    // in an animation of `segundos` (at once with 0). Near and far follow the size at once.
+    static constexpr double kSegundosEnfoque = 0.8;
+    void enfocar(double x, double y, double z, float r, double segundos = kSegundosEnfoque);
     // Looks at (x, y, z) from a preset direction, 2.5 r away, in a 0.6 s animation.
     void aplicarVista(VistaPreset preset, double x, double y, double z, float r);
 

@@ -24,10 +24,10 @@ namespace {
 constexpr int kBoxes = 18000;
 constexpr int kRow = 150;
 
-scene::NodePtr model()
+scene::NodePtr model(int boxes = kBoxes)
 {
     auto container = scene::Node::make();
-    for (int i = 0; i < kBoxes; ++i)
+    for (int i = 0; i < boxes; ++i)
         container->addChild(node(box(0.5, 0.5, 0.5 + (i % 7) * 0.2, Color{0.6, 0.6, 0.6, 1}, scene::LightingModel::Phong),
                                  {double(i % kRow), double(i / kRow), 0}));
     return container;
@@ -241,6 +241,58 @@ TEST(SceneRenderer, ARecolouredModelKeepsDrawingItsFormerGroupsWhileTheNewOnesMe
     OffscreenGl direct;
     direct.frame(*scene, *eye, true);
     EXPECT_TRUE(gl.image() == direct.image());
+}
+
+// A model drawn see-through, element by element, turns opaque: its elements are to be drawn
+// merged, in groups too large to merge within a frame or to draw one by one meanwhile, and none
+// was merged before. The frames after the change keep the last one (held back, the target
+// unchanged) rather than show the model as boxes, until its groups are merged; then the frame is
+// the one a renderer that prepares everything at once draws. A model never drawn before comes in
+// as boxes at once.
+TEST(SceneRenderer, AFrameAtRestAfterAChangeNeverLeavesOutWhatTheLastOneDrew)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    auto boxes = model(6000);
+    scene->rootNode()->addChild(boxes);
+    const std::vector<scene::Material*> materials = materialsOf(*boxes);
+    for (scene::Material* m : materials)
+        m->transparency = 0.5;
+    OffscreenGl gl;
+    const render::FrameStats seeThrough = gl.settle(*scene, *eye, 60);
+    ASSERT_EQ(seeThrough.itemsWaiting, 0);
+    ASSERT_GT(seeThrough.drawCalls, 5000);
+    const QImage before = gl.image();
+
+    for (scene::Material* m : materials)
+        m->transparency = 1;
+    render::FrameStats s = gl.frame(*scene, *eye, false, 60);
+    EXPECT_TRUE(s.heldBack);
+    ASSERT_TRUE(gl.renderer->preparing());
+    while (!s.finished) {
+        EXPECT_TRUE(s.heldBack);
+        EXPECT_TRUE(gl.image() == before);
+        ASSERT_TRUE(testsupport::esperarQue([&] { return gl.renderer->preparationReady(); }));
+        if (gl.renderer->advancePreparation().frameNeeded)
+            s = gl.frame(*scene, *eye, false, 60);
+    }
+    EXPECT_EQ(s.itemsWaiting, 0);
+    EXPECT_LT(s.drawCalls, 100);
+    {
+        OffscreenGl direct;
+        direct.frame(*scene, *eye, true);
+        EXPECT_TRUE(gl.image() == direct.image());
+    }
+
+    ASSERT_TRUE(gl.gl.makeCurrent());
+    auto more = model(6000);
+    more->position = {0, 100, 0};
+    scene->rootNode()->addChild(more);
+    s = gl.frame(*scene, *eye, false, 60);
+    EXPECT_TRUE(s.finished);
+    EXPECT_FALSE(s.heldBack);
+    EXPECT_GT(s.proxies, 3000);
 }
 
 // A frame drawn in slices (here as thin as they get: a draw call each) finishes over many calls,

@@ -215,3 +215,84 @@ TEST(MergedMeshes, CoarserLevelsEndTheirMembersInTheSameOrder)
             EXPECT_EQ(e % 3, 0);
     }
 }
+
+namespace {
+
+// A flat slab 0.25 thick of 0.5 m tiles, 40 by 40, with square openings: every face carries its
+// own vertices and normal, as converted models do.
+PackedMesh slabWithOpenings()
+{
+    std::vector<Vec3f> p, n;
+    std::vector<std::int32_t> idx;
+    // A quad a, b, c, d, counter-clockwise seen from the side its normal points to.
+    auto quad = [&](Vec3f a, Vec3f b, Vec3f c, Vec3f d, Vec3f normal) {
+        const auto first = std::int32_t(p.size());
+        for (const Vec3f& v : {a, b, c, d}) {
+            p.push_back(v);
+            n.push_back(normal);
+        }
+        for (int k : {0, 1, 2, 0, 2, 3})
+            idx.push_back(first + k);
+    };
+    constexpr int kTiles = 40;
+    constexpr float kTile = 0.5f, kTop = 0.25f;
+    auto opening = [](int i, int j) { return (i % 10 >= 4 && i % 10 < 6) && (j % 10 >= 4 && j % 10 < 6); };
+    auto solid = [&](int i, int j) { return i >= 0 && j >= 0 && i < kTiles && j < kTiles && !opening(i, j); };
+    for (int i = 0; i < kTiles; ++i)
+        for (int j = 0; j < kTiles; ++j) {
+            if (!solid(i, j))
+                continue;
+            const float x0 = i * kTile, x1 = x0 + kTile, y0 = j * kTile, y1 = y0 + kTile;
+            quad({x0, y0, kTop}, {x1, y0, kTop}, {x1, y1, kTop}, {x0, y1, kTop}, {0, 0, 1});
+            quad({x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}, {0, 0, -1});
+            // Sides where the slab ends: its edge or an opening.
+            if (!solid(i - 1, j))
+                quad({x0, y0, 0}, {x0, y0, kTop}, {x0, y1, kTop}, {x0, y1, 0}, {-1, 0, 0});
+            if (!solid(i + 1, j))
+                quad({x1, y0, 0}, {x1, y1, 0}, {x1, y1, kTop}, {x1, y0, kTop}, {1, 0, 0});
+            if (!solid(i, j - 1))
+                quad({x0, y0, 0}, {x1, y0, 0}, {x1, y0, kTop}, {x0, y0, kTop}, {0, -1, 0});
+            if (!solid(i, j + 1))
+                quad({x0, y1, 0}, {x0, y1, kTop}, {x1, y1, kTop}, {x1, y1, 0}, {0, 1, 0});
+        }
+    return render::packGeometry(*scene::makeTriangleGeometry(p, idx, n));
+}
+
+}  // namespace
+
+// Coarser levels may leave detail out, but never shading the surfaces do not have: where the
+// slab's top, bottom and the sides of its openings weld into one cell, each welded face keeps the
+// normal of the face it stands for, all over the face, and faces the way its source did.
+TEST(MergedMeshes, ACoarserLevelOfAFlatSlabWithOpeningsIsShadedAsTheSlab)
+{
+    const PackedMesh slab = slabWithOpenings();
+    const Mat4 placed = Mat4::translation(slab.origin);
+    const std::vector<MergeMember> members{{&slab, 0, placed, boundsOf(slab, placed)}};
+    const render::MergedMesh m = render::mergeMembers(members, 1 << 30);
+    ASSERT_EQ(m.chunks.size(), 1u);
+    const render::MergedChunk& c = m.chunks[0];
+    ASSERT_FALSE(c.coarser.empty());
+    EXPECT_GT(c.cells.back(), 0.25) << "the coarsest level welds the slab's top and bottom together";
+    const std::vector<Vec3> faces{{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (size_t k = 0; k < c.coarser.size(); ++k) {
+        const render::PackedElement& e = c.coarser[k];
+        int wrong = 0, turned = 0;
+        for (int i = e.firstIndex; i < e.firstIndex + e.indexCount; i += 3) {
+            const Vec3 n0 = normal(m, m.indices[size_t(i)]);
+            const bool ofAFace = std::any_of(faces.begin(), faces.end(), [&](const Vec3& f) {
+                for (int corner = 0; corner < 3; ++corner)
+                    if (scene::dot(normal(m, m.indices[size_t(i + corner)]), f) < 0.999)
+                        return false;
+                return true;
+            });
+            wrong += ofAFace ? 0 : 1;
+            const Vec3 p0 = position(m, m.indices[size_t(i)]), p1 = position(m, m.indices[size_t(i) + 1]),
+                       p2 = position(m, m.indices[size_t(i) + 2]);
+            const Vec3 area = scene::cross(p1 - p0, p2 - p0);
+            if (scene::length(area) > 1e-6 && scene::dot(area, n0) < 0)
+                ++turned;
+        }
+        EXPECT_EQ(wrong, 0) << "level " << k << " (cell " << c.cells[k] << ") has faces shaded as no face of the slab";
+        EXPECT_EQ(turned, 0) << "level " << k << " has faces turned away from their normal";
+    }
+}

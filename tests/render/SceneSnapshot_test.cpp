@@ -239,4 +239,22 @@ TEST(SceneSnapshot, ANewLargeModelComesAfterTheRestOfTheScene)
     while (!walk.step(100))
         EXPECT_FALSE(walk.partialReady());
     EXPECT_EQ(walk.take()->list.items.size(), 1 + 2 * kChildrenVisitedLast);
+
+    // Hidden, then shown again: the snapshot without it holds the floor, kept from the last one.
+    model->hidden = true;
+    walk.start(s, view);
+    walk.step(std::size_t(-1));
+    walk.take();
+    model->hidden = false;
+    std::shared_ptr<const SceneSnapshot> shownAgain;
+    walk.start(s, view);
+    while (!walk.step(100))
+        if (!shownAgain)
+            shownAgain = walk.takePartial();
+    ASSERT_TRUE(shownAgain);
+    ASSERT_EQ(shownAgain->list.items.size(), 1u);
+    EXPECT_EQ(shownAgain->list.items[0].node, floor.get());
+    const auto wholeAgain = walk.take();
+    ASSERT_EQ(wholeAgain->list.items.size(), 1 + 2 * kChildrenVisitedLast);
+    EXPECT_EQ(wholeAgain->list.items[0].node, floor.get());
 }

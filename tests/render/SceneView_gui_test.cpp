@@ -264,6 +264,7 @@ TEST(SceneView, ShadowsNeverDrawnBeforeComeWithTheFrameAtRestAfterAFlight)
     ViewFixture f;
     f.view.snapshot();
     ESPERAR_QUE(!f.view.isMoving() && f.view.showsLastRequest());
+    testsupport::entregarEventos();  // the signal of the frame shown last
     struct Frame {
         bool moving, shadowed;
     };
@@ -301,17 +302,17 @@ TEST(SceneView, TexturesLookAtRestAsBeforeTheQuickFramesOfAMove)
     f.view.pointOfView()->lookAt({0, 40, 0}, {0, 0, 1});
     const QImage atRest = f.view.snapshot();
 
-    QSignalSpy frames(&f.view, &render::SceneView::frameRendered);
-    f.view.setAnimatingScene(true);
-    for (int i = 0; i < 4; ++i) {
-        const int before = frames.count();
-        f.red->position.z = i % 2 ? 0 : 0.01;  // back where it was in the end
-        f.view.update();
-        ESPERAR_QUE(frames.count() > before);
-    }
-    const int quick = frames.count();
-    f.view.setAnimatingScene(false);
-    ESPERAR_QUE(!f.view.isMoving() && frames.count() > quick);
+    // A flight away and back, its frames quick ones.
+    const scene::Vec3 start = f.view.pointOfView()->position;
+    const scene::Quat facing = f.view.pointOfView()->orientation;
+    bool quick = false;
+    QObject::connect(&f.view, &render::SceneView::frameRendered, [&] { quick = quick || f.view.shownFrameMoving(); });
+    f.view.animateCamera(start + scene::Vec3{0.5, 0, 0.1}, facing, 0.2);
+    ESPERAR_QUE(!f.view.isAnimatingCamera());
+    f.view.animateCamera(start, facing, 0.2);
+    ESPERAR_QUE(!f.view.isAnimatingCamera() && !f.view.isMoving() && f.view.showsLastRequest() &&
+                !f.view.shownFrameMoving());
+    EXPECT_TRUE(quick);
     EXPECT_EQ(f.view.snapshot(), atRest);
 }
 
@@ -336,27 +337,37 @@ TEST(SceneView, ChangesToTheShownSceneAreRedrawnWithoutBeingAsked)
     ESPERAR_QUE(frames.count() > idle);
 }
 
-// Code that animates the scene (timeline playback) changes it and redraws it with update(), which
-// the scene poll never sees as motion: the view stays quick because it is told to, and the
-// full-quality frame follows the release.
-TEST(SceneView, AnimatedSceneStaysQuickUntilReleased)
+// A scene changed faster than its frames are drawn (timeline playback, a marker under the
+// pointer) shows frames at rest, each whole: the frame under way is finished before the next
+// state is drawn, and the last state is shown in the end.
+TEST(SceneView, ChangesFasterThanFramesShowWholeFramesAtRest)
 {
     ViewFixture f;
-    QSignalSpy frames(&f.view, &render::SceneView::frameRendered);
-    f.view.setAnimatingScene(true);
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < 3 * render::SceneView::kRestDelayMilliseconds) {
-        const int before = frames.count();
+    f.view.snapshot();
+    struct Shown {
+        bool moving, cutShort;
+        int waiting;
+    };
+    std::vector<Shown> shown;
+    QObject::connect(&f.view, &render::SceneView::frameRendered, [&] {
+        const render::FrameStats& s = *f.view.lastFrameStats();
+        shown.push_back({f.view.shownFrameMoving(), s.cutShort, s.itemsWaiting});
+    });
+    for (int i = 0; i < 40; ++i) {
         f.red->position.z += 0.01;
         f.view.update();
-        ESPERAR_QUE(frames.count() > before);
-        EXPECT_TRUE(f.view.isMoving());
+        testsupport::entregarEventos();
     }
-    const int heldFrames = frames.count();
-    f.view.setAnimatingScene(false);
-    EXPECT_FALSE(f.view.isAnimatingScene());
-    ESPERAR_QUE(!f.view.isMoving() && frames.count() > heldFrames);
+    ESPERAR_QUE(f.view.sceneSnapshot() &&
+                f.view.sceneSnapshot()->version == render::sceneSignature(f.scene.get()) &&
+                f.view.shownSceneVersion() == f.view.sceneSnapshot()->version && f.view.showsLastRequest());
+    ASSERT_FALSE(shown.empty());
+    for (const Shown& s : shown) {
+        EXPECT_FALSE(s.moving);
+        EXPECT_FALSE(s.cutShort);
+        EXPECT_EQ(s.waiting, 0);
+    }
+    EXPECT_FALSE(f.view.isMoving());
 }
 
 namespace {
