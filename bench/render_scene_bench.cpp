@@ -180,9 +180,9 @@ Pauses drawAsTheView(Gl& gl, const scene::Scene& scene, const scene::Node& camer
             p.render = std::max(p.render, msSince(t));
             ++p.frames;
             const render::FrameStats& s = gl.renderer->lastFrame();
-            if (s.finished && s.itemsWaiting == 0 && !gl.renderer->preparing())
+            if (s.finished && !s.refines && s.itemsWaiting == 0 && !gl.renderer->preparing())
                 break;
-            wanted = !s.finished && !s.heldBack;
+            wanted = (!s.finished && !s.heldBack) || s.refines;
         }
         if (gl.renderer->preparationReady()) {
             QElapsedTimer t;

@@ -37,6 +37,8 @@ constexpr std::size_t kMergeMembersPerFrame = 40'000;
 constexpr std::size_t kMostProxyBoxes = 2000;
 // Items a step of the plan takes between looks at the clock.
 constexpr std::size_t kItemsPerLook = 2048;
+// Items new to the frames from which a first frame stands boxes in for them.
+constexpr std::size_t kNewItemsAsBoxes = 16384;
 
 // Opaque, untextured, depth-tested surfaces can be merged: their whole look is a few numbers.
 bool mergeable(const scene::Material& m)
@@ -217,6 +219,7 @@ bool FramePlanner::plan(const FrameRequest& request, GpuCache& cache, Background
             break;
         case Step::Choose:
             chooseGroups(cache, plan);
+            standInForNew(cache, plan);
             step_ = Step::Casters;
             cursor_ = 0;
             plan.haveCasters = false;
@@ -762,6 +765,54 @@ void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
         }
     }
     cache.dropUnusedRetired();
+}
+
+void FramePlanner::standInForNew(GpuCache& cache, FramePlan& plan)
+{
+    plan.boxesForNew = false;
+    if (!drawn_)
+        return;
+    const std::vector<const scene::Node*>& drawn = *drawn_;
+    const auto isNew = [&](std::size_t i) {
+        return !plan.waiting[i] && !std::binary_search(drawn.begin(), drawn.end(), plan.list.items[i].node);
+    };
+    std::size_t fresh = 0;
+    for (std::size_t i = 0; i < plan.list.items.size() && fresh < kNewItemsAsBoxes; ++i)
+        fresh += isNew(i) ? 1 : 0;
+    if (fresh < kNewItemsAsBoxes)
+        return;
+    plan.boxesForNew = true;
+    std::vector<std::size_t> boxed;
+    // Groups drawn as they are that hold new items only; a group that holds an item drawn before
+    // stays, new ones and all.
+    std::unordered_set<const GroupEntry*> left;
+    for (auto& [key, fg] : frameGroups_) {
+        if (fg.memberCount < 2 || !std::all_of(fg.items.begin(), fg.items.end(), isNew))
+            continue;
+        const GroupEntry* ge = cache.group(key);
+        if (!ge || ge->id.signature != fg.signature)
+            continue;
+        left.insert(ge);
+        boxed.insert(boxed.end(), fg.items.begin(), fg.items.end());
+    }
+    std::erase_if(plan.drawnGroups, [&](const DrawnGroup& g) { return left.contains(g.entry); });
+    // Items drawn on their own.
+    for (std::size_t i = 0; i < plan.list.items.size(); ++i) {
+        if (!isNew(i))
+            continue;
+        bool separate = false;
+        for (std::size_t e = plan.elementBase[i]; e < plan.elementBase[i + 1]; ++e)
+            if (!plan.merged[e]) {
+                plan.merged[e] = 1;
+                separate = true;
+            }
+        if (separate)
+            boxed.push_back(i);
+    }
+    for (std::size_t i : boxed)
+        plan.waiting[i] = 1;
+    // The shadows of the frame that draws them are drawn anew.
+    mixKey(plan.casterKey, 0xb0c5);
 }
 
 // What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.

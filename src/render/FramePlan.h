@@ -58,6 +58,7 @@ struct FramePlan {
     std::vector<ProxyBox> proxies;
     std::size_t opaqueProxies = 0;
     int proxiedItems = 0;  // items the boxes stand in for
+    bool boxesForNew = false;  // some of them are ready: they are new to the frames
     scene::Vec3 proxyOrigin;
     std::uint64_t proxySerial = 0;
 
@@ -90,6 +91,10 @@ public:
     bool plan(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation, FramePlan& plan,
               FrameStats& stats, const SliceClock& clock);
     bool planWhole() const { return step_ == Step::Done; }
+    // The plans that follow stand boxes in for the items whose nodes `drawn` (sorted) does not
+    // hold, when there are many of them (a large model shown again): its outline comes at once,
+    // and a plan without boxes follows. None: every item is drawn as it can be.
+    void boxesForNew(const std::vector<const scene::Node*>* drawn) { drawn_ = drawn; }
     // The plan under way has yet to look at the merged groups.
     bool beforeMerging() const { return step_ <= Step::Merge; }
     // The last whole walk, `walked`, is of the request's scene as it is (by the caller's
@@ -146,6 +151,8 @@ private:
     void mergeGroups(const FrameRequest& request, GpuCache& cache, BackgroundPreparation& preparation,
                      FramePlan& plan, FrameStats& stats, const SliceClock& clock);
     void chooseGroups(GpuCache& cache, FramePlan& plan);
+    // Leaves out the items new to the frames as boxes, when they are many.
+    void standInForNew(GpuCache& cache, FramePlan& plan);
     // What merging the group takes: its members as they are placed, and their meshes to keep.
     std::vector<MergeMember> membersOf(const FrameGroup& fg, const FramePlan& plan,
                                        std::vector<std::shared_ptr<const PackedMesh>>* keep) const;
@@ -177,6 +184,7 @@ private:
     std::size_t lastWalkNodes_ = 0;  // of the last whole walk
     std::size_t walkNodes_ = 0;      // of the walk under way so far
 
+    const std::vector<const scene::Node*>* drawn_ = nullptr;
     std::vector<ProxyBox> seeThroughProxies_;  // of the plan under way, put after the opaque ones
     bool haveProxyOrigin_ = false;
 

@@ -232,7 +232,7 @@ void RenderThread::drawLoop(SceneRenderer& renderer, ImageTarget& target)
         clock.start();
         renderer.render(current, fbo);
         const FrameStats stats = renderer.lastFrame();
-        underway = !stats.finished && !stats.heldBack;
+        underway = (!stats.finished && !stats.heldBack) || stats.refines;
         if (!stats.finished)
             continue;
         finishedSerial = currentSerial;

@@ -104,6 +104,9 @@ struct FrameStats {
     // frame drew as itself: it is not drawn, and the target shows the last finished frame, until
     // the preparation under way takes up what it lacks (a frame is then needed again).
     bool heldBack = false;
+    // Boxes stood in for many items that the frame before did not draw (a large model shown
+    // again), so that its outline came at once: the frame that draws them follows by itself.
+    bool refines = false;
 };
 
 // What one step of the preparation between frames did.

@@ -91,6 +91,10 @@ struct OffscreenGl {
     {
         render::FrameStats last = frame(scene, eye, false, sliceSeconds, sceneVersion);
         while (renderer->preparing() || last.itemsWaiting > 0) {
+            if (last.refines) {
+                last = frame(scene, eye, false, sliceSeconds, sceneVersion);
+                continue;
+            }
             EXPECT_TRUE(testsupport::esperarQue([&] { return renderer->preparationReady(); }));
             if (renderer->advancePreparation().frameNeeded)
                 last = frame(scene, eye, false, sliceSeconds, sceneVersion);
@@ -293,6 +297,40 @@ TEST(SceneRenderer, AFrameAtRestAfterAChangeNeverLeavesOutWhatTheLastOneDrew)
     EXPECT_TRUE(s.finished);
     EXPECT_FALSE(s.heldBack);
     EXPECT_GT(s.proxies, 3000);
+}
+
+// A large model shown again is ready, but drawing all of it takes long: the first frame stands
+// boxes in for it (its outline at once, the rest of the scene as it was), and the frame that
+// draws it follows by itself, the one a renderer that prepares everything at once draws.
+TEST(SceneRenderer, AModelShownAgainComesAsBoxesFirstThenWhole)
+{
+    auto scene = litScene();
+    auto eye = camera({-40, -60, 90}, {75, 60, 0});
+    scene->rootNode()->addChild(eye);
+    auto boxes = model();
+    scene->rootNode()->addChild(boxes);
+    // Versions of the scene, as the view signs them.
+    constexpr std::size_t kShown = 1, kHidden = 2, kShownAgain = 3;
+    OffscreenGl gl;
+    gl.settle(*scene, *eye, 60, kShown);
+    boxes->hidden = true;
+    gl.settle(*scene, *eye, 60, kHidden);
+    const QImage hidden = gl.image();
+
+    boxes->hidden = false;
+    const render::FrameStats first = gl.frame(*scene, *eye, false, 60, kShownAgain);
+    EXPECT_TRUE(first.finished);
+    EXPECT_TRUE(first.refines);
+    EXPECT_EQ(first.proxies, kBoxes);
+    EXPECT_FALSE(gl.renderer->preparing());
+    EXPECT_FALSE(gl.image() == hidden);
+    const render::FrameStats whole = gl.frame(*scene, *eye, false, 60, kShownAgain);
+    EXPECT_TRUE(whole.finished);
+    EXPECT_FALSE(whole.refines);
+    EXPECT_EQ(whole.itemsWaiting, 0);
+    OffscreenGl direct;
+    direct.frame(*scene, *eye, true);
+    EXPECT_TRUE(gl.image() == direct.image());
 }
 
 // A frame drawn in slices (here as thin as they get: a draw call each) finishes over many calls,
