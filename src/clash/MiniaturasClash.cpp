@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace quelva {
 
@@ -67,24 +68,42 @@ OpcionesEncuadre opcionesEncuadreMiniatura()
 
 VistaMiniatura vistaMiniatura(const Interferencia& i, const scene::Scene* escena)
 {
+    // A clash restored from a project holds empty nodes: each element is looked up by name.
     const scene::Node* a = i.nodoA.get();
     const scene::Node* b = i.nodoB.get();
-    if (!(a && a->geometry) && escena && escena->rootNode()) {
-        if (const scene::Node* n = buscarNodo(i.nombreA, *escena->rootNode()))
+    const scene::Node* raiz = escena ? escena->rootNode().get() : nullptr;
+    if (!(a && a->geometry) && raiz)
+        if (const scene::Node* n = buscarNodo(i.nombreA, *raiz))
             a = n;
-        if (const scene::Node* n = buscarNodo(i.nombreB, *escena->rootNode()))
+    if (!(b && b->geometry) && raiz)
+        if (const scene::Node* n = buscarNodo(i.nombreB, *raiz))
             b = n;
-    }
     VistaMiniatura v;
     v.elementos = {{a, colorEscena(platform::SystemColor::red)}, {b, colorEscena(platform::SystemColor::blue)}};
     v.camara = camaraCercaDelObjetivo(i);
-    if (!(a && a->geometry && b && b->geometry))
+    // The world box of each element that the picture draws and that has one.
+    auto cajaDibujada = [](const scene::Node* n) -> std::optional<scene::Box> {
+        if (!(n && n->geometry))
+            return std::nullopt;
+        const scene::Box caja = cajaMundo(*n);
+        if (!scene::isFinite(caja.min) || !scene::isFinite(caja.max))
+            return std::nullopt;
+        return caja;
+    };
+    const std::optional<scene::Box> cajaA = cajaDibujada(a);
+    const std::optional<scene::Box> cajaB = cajaDibujada(b);
+    // Nothing drawn has a place: the recorded view. Otherwise the camera stands outside the box of
+    // every element drawn; one alone (the other not found, or without a finite box) is framed by
+    // itself: the recorded view could stand inside it, and the picture would be its inside.
+    if (!cajaA && !cajaB)
         return v;
-    const auto encuadre = encuadrarInterferencia(cajaMundo(*a), cajaMundo(*b), opcionesEncuadreMiniatura());
+    const auto encuadre = encuadrarInterferencia(cajaA.value_or(*cajaB), cajaB.value_or(*cajaA),
+                                                 opcionesEncuadreMiniatura());
     if (!encuadre)
         return v;
     // The larger one may wrap or cover the smaller: the smaller shows through it.
-    v.elementos[encuadre->transparenteA ? 1 : 0].drawnThrough = kOpacidadVistoAtraves;
+    if (cajaA && cajaB)
+        v.elementos[encuadre->transparenteA ? 1 : 0].drawnThrough = kOpacidadVistoAtraves;
     v.camara.position = encuadre->posicion;
     v.camara.target = encuadre->objetivo;
     // Near enough not to cut into the elements right in front of the camera.

@@ -43,9 +43,10 @@ OpcionesEncuadre opcionesEncuadreMiniatura();
 // The two elements of a clash, A red and B blue, the smaller one also drawn through the larger
 // one (which then looks see-through where it hides it); the camera outside both, at the smaller
 // element, holding it whole (a thin one: close to the overlap), neither element seen edge-on. A
-// clash restored from a project holds empty nodes: its elements are then looked up by name in
-// `escena` (when given). Without both boxes the camera looks at the recorded target from 0.45 of
-// the clash's size, at least 0.15.
+// clash restored from a project holds empty nodes: an element without geometry is then looked up
+// by name in `escena` (when given). When only one element can be drawn with a finite box, it is
+// framed alone, the camera outside it. Only when none can, the camera looks at the recorded
+// target from 0.45 of the clash's size, at least 0.15.
 VistaMiniatura vistaMiniatura(const Interferencia& interferencia, const scene::Scene* escena);
 
 // PNG bytes and the cell-sized copy (filled and cropped over the dark cell colour) of a render.

@@ -262,6 +262,10 @@ const scene::NodePtr& ControladorFederacion::raizEspecialidad(const QString& key
     if (!esp.nodoRaiz) {
         esp.nodoRaiz = scene::Node::make();
         esp.nodoRaiz->name = "esp_" + key.toStdString();
+        // The discipline's eye as it stands: a project reopened with a discipline saved hidden
+        // builds its root here, and the view must not draw what the sidebar, the sections and
+        // the clash analysis take as hidden.
+        esp.nodoRaiz->hidden = !esp.isVisible;
         escena_->rootNode()->addChild(esp.nodoRaiz);
     }
     return esp.nodoRaiz;

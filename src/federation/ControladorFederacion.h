@@ -154,6 +154,7 @@ private:
     QUuid anotarVinculoEnCurso(const QString& key, const QString& nombre, const QString& archivo);
     // Drops that pending entry; its saved place, when it was still there.
     std::optional<int> soltarVinculoEnCurso(const QString& key, const QUuid& vinculo);
+    // The discipline's root node, made (hidden when its eye is off) on its first model.
     const scene::NodePtr& raizEspecialidad(const QString& key);
     void fusionarGrillas(std::vector<EjeGrilla> grillas);
     void terminarRestauracion();

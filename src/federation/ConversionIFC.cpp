@@ -7,6 +7,7 @@
 #include "platform/TemporaryFiles.h"
 #include "viewport/NormalizarMateriales.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -16,9 +17,11 @@
 #include <new>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quelva {
 
@@ -57,25 +60,78 @@ QString mensajeSenal(std::int32_t senal)
     return QStringLiteral("El conversor IFC se detuvo inesperadamente (señal %1).").arg(senal);
 }
 
-// The copy reads the chosen file and writes the work copy; the error does not say which side
-// failed, so the chosen file is asked whether it can be read, and the reason worded for that side.
-QString describirErrorCopia(const QString& archivo, const std::error_code& ec)
+// Copies the chosen file to the work copy: the message of what failed, or none. It names the
+// chosen file and the reason, worded for the side that failed: the project opener's words for a
+// file that cannot be read or is not a file at all (a FIFO or a device is refused unread, before
+// it can block the run or fill the disk), the work folder for a copy that cannot be written.
+std::optional<QString> copiarAlTrabajo(const QString& archivo, const QString& copia)
 {
     using platform::FileAccess;
-    const QByteArray ruta = QFile::encodeName(archivo);
+    const QString nombre = QDir::toNativeSeparators(archivo);
+    auto sinLeer = [&](int error) {
+        return QStringLiteral("No se pudo leer «%1»: %2.")
+            .arg(nombre, platform::systemErrorText(error, FileAccess::reading));
+    };
+    auto noEsArchivo = [&] { return QStringLiteral("«%1» no es un archivo.").arg(nombre); };
+    const int origen = ::open(QFile::encodeName(archivo).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (origen < 0)
+        return errno == EISDIR ? noEsArchivo() : sinLeer(errno);
+    struct Cerrar {
+        int fd;
+        ~Cerrar() { ::close(fd); }
+    } cerrarOrigen{origen};
     struct stat info {};
-    int lectura = 0;
-    if (::stat(ruta.constData(), &info) != 0)
-        lectura = errno;
-    else if (S_ISDIR(info.st_mode))
-        lectura = EISDIR;
-    else if (const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); fd < 0)
-        lectura = errno;
-    else
-        ::close(fd);
-    if (lectura != 0)
-        return platform::systemErrorText(lectura, FileAccess::reading) + u'.';
-    return platform::systemErrorText(ec.value(), FileAccess::writing) + u'.';
+    if (::fstat(origen, &info) != 0)
+        return sinLeer(errno);
+    if (!S_ISREG(info.st_mode))
+        return noEsArchivo();
+    if (const int banderas = ::fcntl(origen, F_GETFL); banderas >= 0)
+        ::fcntl(origen, F_SETFL, banderas & ~O_NONBLOCK);
+
+    auto sinCopiar = [&](int error) {
+        eliminarSinError(copia);  // a copy cut short by a full disk
+        return QStringLiteral("No se pudo copiar «%1» a la carpeta de trabajo «%2»: %3.")
+            .arg(nombre, QDir::toNativeSeparators(QFileInfo(copia).absolutePath()),
+                 platform::systemErrorText(error, FileAccess::writing));
+    };
+    const int destino =
+        ::open(QFile::encodeName(copia).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (destino < 0)
+        return sinCopiar(errno);
+    Cerrar cerrarDestino{destino};
+    // The kernel copies while it can. Where it cannot (another file system) or fails, the rest goes
+    // through a buffer from where it stopped, which tells a read from a write.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(origen, nullptr, destino, nullptr, std::size_t(1) << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return std::nullopt;
+        if (errno != EINTR)
+            break;
+    }
+    std::vector<char> bufer(std::size_t(1) << 20);
+    for (;;) {
+        const ssize_t leidos = ::read(origen, bufer.data(), bufer.size());
+        if (leidos == 0)
+            break;
+        if (leidos < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            eliminarSinError(copia);
+            return sinLeer(error);
+        }
+        for (ssize_t hecho = 0; hecho < leidos;) {
+            const ssize_t n = ::write(destino, bufer.data() + hecho, size_t(leidos - hecho));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return sinCopiar(n < 0 ? errno : ENOSPC);
+            hecho += n;
+        }
+    }
+    return std::nullopt;
 }
 
 void reemplazarTodo(std::string& texto, const std::string& buscado, const std::string& nuevo)
@@ -90,7 +146,7 @@ void reemplazarTodo(std::string& texto, const std::string& buscado, const std::s
 struct Fallo {
     enum class Tipo { copia, arranque, salida, senal, geometria };
     Tipo tipo;
-    QString descripcion;       // copy and launch failures
+    QString descripcion;       // a copy failure's whole sentence; a launch failure's reason
     std::int32_t codigo = 0;   // exit status
     std::string errorSalida;   // the converter's standard error
 
@@ -110,12 +166,8 @@ std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QStr
                                               const std::function<void(const fs::path&)>& leerIFC)
 {
     const QString copia = platform::temporaryWorkPath(QStringLiteral(".ifc"));
-    std::error_code ec;
-    if (!fs::copy_file(rutaSistema(archivo), rutaSistema(copia), ec) || ec) {
-        eliminarSinError(copia);  // a copy cut short by a full disk
-        const std::error_code motivo = ec ? ec : std::make_error_code(std::errc::io_error);
-        return Fallo::de(Fallo::Tipo::copia, describirErrorCopia(archivo, motivo));
-    }
+    if (std::optional<QString> error = copiarAlTrabajo(archivo, copia))
+        return Fallo::de(Fallo::Tipo::copia, std::move(*error));
 
     platform::ProcessResult proceso = platform::runProcess(motor, argumentosConversor(copia, rutaOBJ));
     if (!proceso.started) {
@@ -206,7 +258,7 @@ SalidaConversion<ResultadoVinculo> convertirIFC(const QString& archivo, const QS
     if (const Fallo* f = std::get_if<Fallo>(&salida)) {
         switch (f->tipo) {
         case Fallo::Tipo::copia:
-            return QStringLiteral("No se pudo copiar el archivo al directorio temporal: ") + f->descripcion;
+            return f->descripcion;
         case Fallo::Tipo::arranque:
             return QStringLiteral("No se pudo ejecutar IfcConvert: ") + f->descripcion;
         case Fallo::Tipo::senal:
@@ -235,7 +287,7 @@ SalidaConversion<ResultadoSlot> cargarSlotTRELM(const QString& archivo, const QS
     if (const Fallo* f = std::get_if<Fallo>(&salida)) {
         switch (f->tipo) {
         case Fallo::Tipo::copia:
-            return QStringLiteral("Error copiando archivo: ") + f->descripcion;
+            return f->descripcion;
         case Fallo::Tipo::arranque:
             return QStringLiteral("Error ejecutando IfcConvert: ") + f->descripcion;
         case Fallo::Tipo::senal:

@@ -70,7 +70,7 @@ int removeOldReports(const QString& folder, const QDateTime& now)
 {
     if (folder.isEmpty())
         return 0;
-    const QDateTime limite = now.addDays(-7);
+    const QDateTime limite = now.addDays(-kReportDays);
     int borrados = 0;
     const QFileInfoList entradas = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

@@ -14,7 +14,10 @@ QString privateWorkFolder();
 // folder, so they outlive the run. Made on first use.
 QString reportsFolder();
 
-// Removes what in `folder` was last changed more than a week before `now`.
+// How long a report stays in reportsFolder() after it was last written.
+inline constexpr int kReportDays = 7;
+
+// Removes what in `folder` was last changed more than kReportDays before `now`.
 // Returns how many entries went. The application calls it once at start.
 int removeOldReports(const QString& folder, const QDateTime& now);
 int removeOldReports();

@@ -1,10 +1,14 @@
 #include "platform/ZipReader.h"
 
+#include "platform/SystemErrors.h"
 #include "platform/ZipErrors.h"
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -29,10 +33,34 @@ std::optional<QString> ZipReader::open(const QString& path)
 {
     state_ = std::make_unique<State>();
     state_->path = path;
+    // Only a regular file is read, in the project opener's words: a folder, a FIFO (whose open
+    // would wait for a writer) or a device (read without end) is refused before libzip sees it.
+    // Non-blocking, so a FIFO with no writer opens at once and is refused below.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EISDIR)
+            return QStringLiteral("«%1» no es un archivo.").arg(path);
+        return QStringLiteral("No se pudo abrir «%1»: %2.").arg(path, systemErrorText(error, FileAccess::reading));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return QStringLiteral("No se pudo abrir «%1»: %2.").arg(path, systemErrorText(error, FileAccess::reading));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("«%1» no es un archivo.").arg(path);
+    }
+    if (const int banderas = ::fcntl(fd, F_GETFL); banderas >= 0)
+        ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
+    // The archive is read through the descriptor that was checked (libzip takes it on success).
     int codigo = 0;
-    zip_t* archivo = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &codigo);
+    zip_t* archivo = zip_fdopen(fd, 0, &codigo);
     if (!archivo) {
         const int sistema = errno;
+        ::close(fd);
         return QStringLiteral("No se pudo abrir «%1»: %2.").arg(path, zipErrorText(codigo, sistema));
     }
     state_->archivo = archivo;

@@ -31,6 +31,8 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
+    // Only a regular file is opened: a folder, a FIFO or a device gives "«path» no es un
+    // archivo.", as the project opener says, before anything can block on it or read it whole.
     std::optional<QString> open(const QString& path);
     const QString& path() const;
 

@@ -59,8 +59,8 @@ TEST_F(ConverterRun, EveryFailureGivesItsMessageAndLeavesNoWorkFile)
     const QString arranque = QStringLiteral("no hay permiso para ejecutar «%1».").arg(noexec);
     const CasoFallo casos[] = {
         {"copy fails", "no_existe.ifc", false, nullptr, nullptr, nullptr, nullptr,
-         "No se pudo copiar el archivo al directorio temporal: el archivo no existe.",
-         "Error copiando archivo: el archivo no existe."},
+         "No se pudo leer «" + conv("no_existe.ifc") + "»: el archivo no existe.",
+         "No se pudo leer «" + conv("no_existe.ifc") + "»: el archivo no existe."},
         {"converter cannot start", "muros_a.ifc", true, nullptr, nullptr, nullptr, nullptr,
          "No se pudo ejecutar IfcConvert: " + arranque, "Error ejecutando IfcConvert: " + arranque},
         {"exit status with error output", "muros_a.ifc", false, "1", "ISO-10303-21 no válido\n", nullptr,

@@ -252,14 +252,14 @@ TEST(ReporteAnalisis, PrintWritesThePageAndOpensIt)
     EXPECT_TRUE(abiertos[0].toLocalFile().endsWith(QString::fromUtf8("/Revisión.html")));
     EXPECT_TRUE(QFile::exists(abiertos[0].toLocalFile()));
 
-    // No application opens it: an alert names the page.
+    // No application opens it: an alert says where the page is (the wording is in
+    // MensajesConArchivo_gui_test).
     abre = false;
     QTest::mouseClick(v.botonImprimir(), Qt::LeftButton);
-    QMessageBox* alerta = v.findChild<QMessageBox*>();
+    QMessageBox* alerta = v.findChild<QMessageBox*>("reporteSinAbrir");
     ASSERT_TRUE(alerta);
-    EXPECT_EQ(alerta->text(), "Error");
-    EXPECT_TRUE(alerta->informativeText().startsWith(
-        QString::fromUtf8("No se pudo abrir el reporte en la aplicación predeterminada: ")));
+    EXPECT_EQ(alerta->text(), "No se pudo abrir el reporte");
+    EXPECT_TRUE(alerta->informativeText().contains("«" + abiertos[0].toLocalFile() + "»"));
     alerta->close();
     platform::setDefaultApplicationOpener({});
 }

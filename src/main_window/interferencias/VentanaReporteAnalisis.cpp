@@ -11,8 +11,11 @@
 #include "platform/WorkFolder.h"
 #include "render/Thumbnails.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -281,7 +284,35 @@ void VentanaReporteAnalisis::generarHTML()
     }
     const QString ruta = std::get<0>(resultado);
     if (!platform::openFileWithDefaultApplication(ruta))
-        mostrarError(QStringLiteral("No se pudo abrir el reporte en la aplicación predeterminada: ") + ruta);
+        mostrarReporteSinAbrir(ruta);
+}
+
+void VentanaReporteAnalisis::mostrarReporteSinAbrir(const QString& ruta)
+{
+    // The page is written and whole: the user is told where, for how long, and what to open it
+    // with, and can take its path along.
+    auto* alerta = new QMessageBox(QMessageBox::Warning, QStringLiteral("Imprimir / PDF"),
+                                   QStringLiteral("No se pudo abrir el reporte"), QMessageBox::NoButton, this);
+    alerta->setObjectName(QStringLiteral("reporteSinAbrir"));
+    alerta->setAttribute(Qt::WA_DeleteOnClose);
+    const QString nativa = QDir::toNativeSeparators(ruta);
+    alerta->setInformativeText(
+        QStringLiteral("Ninguna aplicación predeterminada abrió la página del reporte. Está guardada en «%1» "
+                       "durante %2 días: ábrela con un navegador web para imprimirla o guardarla como PDF.")
+            .arg(nativa)
+            .arg(platform::kReportDays));
+    alerta->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* copiar = alerta->addButton(QStringLiteral("Copiar ruta"), QMessageBox::ActionRole);
+    copiar->setObjectName(QStringLiteral("copiarRuta"));
+    copiar->setAccessibleDescription(QStringLiteral("Copia «%1» al portapapeles").arg(nativa));
+    connect(copiar, &QPushButton::clicked, alerta, [nativa] { QGuiApplication::clipboard()->setText(nativa); });
+    auto* ok = alerta->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("botonCancelar"));
+    alerta->setDefaultButton(ok);
+    alerta->setEscapeButton(ok);
+    alerta->setWindowModality(Qt::WindowModal);
+    platform::keepAlertTitleWhole(*alerta);
+    alerta->open();
 }
 
 void VentanaReporteAnalisis::mostrarError(const QString& mensaje)

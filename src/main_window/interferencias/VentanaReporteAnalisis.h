@@ -50,6 +50,8 @@ public:
     void exportarBCF();
     void generarHTML();
     void mostrarError(const QString& mensaje);
+    // The page at `ruta` was written but no application opened it: where it is, and its path to copy.
+    void mostrarReporteSinAbrir(const QString& ruta);
 
 signals:
     void miniaturasPublicadas();
