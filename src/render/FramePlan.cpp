@@ -114,6 +114,8 @@ GroupIdentity identityOf(const Group& fg)
     id.signature = fg.signature;
     id.members = fg.keys;
     std::sort(id.members.begin(), id.members.end());
+    for (std::size_t m : id.members)
+        id.membersSum += m;
     id.look = fg.look;
     id.renderingOrder = fg.renderingOrder;
     return id;
@@ -656,7 +658,7 @@ void FramePlanner::chooseGroups(GpuCache& cache, FramePlan& plan)
         ge.lastUsed = frame;
         used.insert(&ge);
         plan.drawnGroups.push_back({&ge, &ge.id.look, ge.id.renderingOrder, Mat4::translation(ge.origin)});
-        mixHash(plan.casterKey, double(ge.serial));
+        plan.casterKey += ge.id.membersSum;
     };
     std::vector<std::pair<std::size_t, FrameGroup*>> unready;
     for (auto& [key, fg] : frameGroups_) {
@@ -811,8 +813,8 @@ void FramePlanner::standInForNew(GpuCache& cache, FramePlan& plan)
     }
     for (std::size_t i : boxed)
         plan.waiting[i] = 1;
-    // The shadows of the frame that draws them are drawn anew.
-    mixKey(plan.casterKey, 0xb0c5);
+    for (const GroupEntry* ge : left)
+        plan.casterKey -= ge->id.membersSum;
 }
 
 // What is left out of this frame casts nothing yet: the shadow map is drawn once it is in.
@@ -837,8 +839,18 @@ bool FramePlanner::collectCasters(FramePlan& plan, const SliceClock& clock)
         if (!plan.casts[i])
             continue;
         const MeshEntry* m = plan.itemMeshes[i];
-        mixHash(plan.casterKey, double(m->serial));
-        plan.casterKey = placementHash(plan.casterKey, plan.placed[i]);
+        // Each element the shadow map holds counts once, merged (in its group's members) or on
+        // its own: an element recoloured out of its group leaves the shadows as they are.
+        const DrawItem& item = plan.list.items[i];
+        const std::size_t placement = placementHash(std::size_t(m->serial), plan.placed[i]);
+        for (size_t k = 0; k < m->elements.size(); ++k) {
+            const PackedElement& e = m->elements[k];
+            if (e.lines || plan.merged[plan.elementBase[i] + k] || !materialOf(item, e).writesToDepthBuffer)
+                continue;
+            std::size_t member = placement;
+            mixKey(member, k);
+            plan.casterKey += member;
+        }
         for (const Vec3& c : corners(m->bounds)) {
             const Vec3 w = plan.placed[i].transformPoint(c);
             if (!scene::isFinite(w))

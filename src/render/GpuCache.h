@@ -51,6 +51,7 @@ struct MeshEntry {
 struct GroupIdentity {
     std::size_t signature = 0;          // of its members and their placements
     std::vector<std::size_t> members;   // key of each member (placement and element), sorted
+    std::size_t membersSum = 0;         // of those keys: what the group adds to the shadows' key
     scene::Material look;               // a copy: the scene's materials change in place
     int renderingOrder = 0;
 };

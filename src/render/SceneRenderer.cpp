@@ -54,7 +54,7 @@ struct SceneRenderer::Impl {
     // (sorted keys), and the plan they were taken from.
     std::vector<const scene::Node*> drawnWhole;
     std::uint64_t plans = 0, drawnWholePlan = 0;
-    std::size_t boxedKey = 0;  // of the request whose frame stood boxes in for what was new
+    bool boxesShown = false;  // the last frame stood boxes in for what was new: the next draws it
 
     // A frame drawn over several calls: the request it is for and how far it got.
     struct Slicing {
@@ -175,8 +175,8 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     // A frame of a scene planned before (or being planned) from another camera needs no new
     // plan: only what turns to the camera is placed again.
     const bool samePlan = (inSlices || mayCutShort) && g.planner.holds(request, plan.list);
-    // Once per request: the frame that follows draws what the boxes stood in for.
-    const bool boxesAllowed = inSlices && key != g.boxedKey;
+    // The frame that follows boxes draws what they stood in for.
+    const bool boxesAllowed = inSlices && !g.boxesShown;
     const bool goesOn = slicing.active && ((inSlices && key == slicing.key) ||
                                            (samePlan && slicing.stage == Stage::Plan));
     if (goesOn && slicing.restart && slicing.stage == Stage::Plan) {
@@ -186,6 +186,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         stats_.nodesWalked = 0;
         g.planner.boxesForNew(boxesAllowed ? &g.drawnWhole : nullptr);
         g.planner.startPlan(request, *g.cache, plan);
+        g.boxesShown = false;
         ++g.plans;
     } else if (goesOn && !slicing.restart) {
         slicing.key = key;
@@ -223,6 +224,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
         g.cache->nextFrame();
         g.planner.boxesForNew(boxesAllowed ? &g.drawnWhole : nullptr);
         g.planner.startPlan(request, *g.cache, plan);
+        g.boxesShown = false;
         ++g.plans;
         slicing.stage = Stage::Plan;
     }
@@ -297,7 +299,7 @@ void SceneRenderer::render(const FrameRequest& request, unsigned target)
     stats_.finished = !slicing.active;
     if (stats_.finished && plan.boxesForNew) {
         stats_.refines = true;
-        g.boxedKey = key;
+        g.boxesShown = true;
         slicing.restart = true;  // planned anew, without boxes
     }
     if (stats_.finished && !stats_.cutShort && g.drawnWholePlan != g.plans) {

@@ -222,6 +222,7 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
 // looks of thousands of elements: while their new groups merge in the background, the frames keep
 // drawing the groups merged before for them, a few draw calls, never the elements one by one or
 // left out; once merged, the frame shows the new colours as a frame that prepares everything does.
+// The shadows stay as they were drawn: colours cast none.
 TEST(SceneRenderer, ARecolouredModelKeepsDrawingItsFormerGroupsWhileTheNewOnesMerge)
 {
     auto scene = litScene();
@@ -240,8 +241,9 @@ TEST(SceneRenderer, ARecolouredModelKeepsDrawingItsFormerGroupsWhileTheNewOnesMe
     EXPECT_TRUE(gl.renderer->preparing());  // the large groups merge in the background
     EXPECT_EQ(recoloured.itemsWaiting, 0);
     EXPECT_LT(recoloured.drawCalls, 2 * merged.drawCalls + 20);
+    EXPECT_FALSE(recoloured.shadowMapRendered);
 
-    gl.settle(*scene, *eye);
+    EXPECT_FALSE(gl.settle(*scene, *eye).shadowMapRendered);
     OffscreenGl direct;
     direct.frame(*scene, *eye, true);
     EXPECT_TRUE(gl.image() == direct.image());
