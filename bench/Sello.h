@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -24,18 +25,25 @@ public:
     }
     qint64 ahora() const { return reloj_.nsecsElapsed(); }
     // Longest gap between stamps within [desde, hasta], the ends counting as stamps.
-    double pausaMaxMs(qint64 desde, qint64 hasta) const
+    double pausaMaxMs(qint64 desde, qint64 hasta) const { return double(pausaMax(desde, hasta).second) / 1e6; }
+    // Where that gap starts, and its length (nanoseconds).
+    std::pair<qint64, qint64> pausaMax(qint64 desde, qint64 hasta) const
     {
-        qint64 ultimo = desde, maximo = 0;
+        qint64 ultimo = desde, maximo = 0, inicio = desde;
         for (qint64 s : sellos_) {
             if (s <= desde)
                 continue;
             if (s > hasta)
                 break;
-            maximo = std::max(maximo, s - ultimo);
+            if (s - ultimo > maximo) {
+                maximo = s - ultimo;
+                inicio = ultimo;
+            }
             ultimo = s;
         }
-        return double(std::max(maximo, hasta - ultimo)) / 1e6;
+        if (hasta - ultimo > maximo)
+            return {ultimo, hasta - ultimo};
+        return {inicio, maximo};
     }
 
 private:

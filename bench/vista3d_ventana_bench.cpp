@@ -238,6 +238,7 @@ void BM_CambiosModeloGrande(benchmark::State& state)
         for (const auto& [nombre, cambio] : cambios) {
             const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
             const qint64 t0 = sello.ahora();
+            std::fprintf(stderr, "CAMBIO %s at %.3f\n", nombre.c_str(), t0 / 1e9);
             cambio();
             const Visto visto = esperarCambio(v, sello, antes);
             if (!visto.entero) {
@@ -388,11 +389,12 @@ void BM_VinculoModeloGrande(benchmark::State& state)
 // still has. Of each change: the least share of what stays that a frame after it showed
 // (X_parte_min: 1 is never less), the frames that left the floor out (X_sin_piso), the time to the
 // first frame holding the outline of the frame at rest after it (X_contorno_s; what is not
-// ready may stand as boxes) and to that frame (X_entero_s), and the frames shown (X_cuadros).
+// ready may stand as boxes) and to that frame (X_entero_s), the frames shown (X_cuadros) and the
+// longest pause of the window meanwhile (X_pausa_ms; of the link: from the file chosen, its
+// conversion, arrival and preparation).
 // With QUELVA_CAPTURAS set to a folder, the frames that showed less or no floor are saved there.
-// The link counts from the conversion's end; "seleccion" is the worst of five picks. Pauses: the
-// longest of the window while the model is prepared (preparacion_pausa_ms), over the five picks
-// (clics_pausa_ms) and over everything (pausa_ms).
+// The link counts from the conversion's end; "seleccion" is the worst of five picks. The longest
+// pause over everything: pausa_ms.
 struct Mostrado {
     qint64 t = 0;
     QImage imagen;
@@ -435,7 +437,7 @@ double parte(const std::vector<bool>& de, const std::vector<bool>& en)
 }
 
 struct Medida {
-    double parteMin = 1, contorno = -1, entero = -1;
+    double parteMin = 1, contorno = -1, entero = -1, pausa = 0;
     int sinPiso = 0, cuadros = 0;
 };
 
@@ -497,12 +499,14 @@ void BM_CuadrosVeraces(benchmark::State& state)
             cifras.emplace_back(nombre + "_contorno_s", m.contorno);
             cifras.emplace_back(nombre + "_entero_s", m.entero);
             cifras.emplace_back(nombre + "_cuadros", m.cuadros);
+            cifras.emplace_back(nombre + "_pausa_ms", m.pausa);
         };
         const qint64 inicio = sello.ahora();
 
         // The link: from the conversion's end to the model shown whole.
         const QString est = QStringLiteral("EST");
         vista.federacion.seleccionActual = est;
+        const qint64 pedido = sello.ahora();
         vista.seleccionarArchivoIFC({QString::fromStdString(ruta.string())});
         if (!bench::esperar([&] { return vista.controladorFederacion().ejecucionesEnCurso() == 0; }, 900'000) ||
             vista.federacion.showError) {
@@ -514,8 +518,9 @@ void BM_CuadrosVeraces(benchmark::State& state)
         const QImage antesDelVinculo = v.shownFrame();
         bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->list.items.size() > 1000 && entero(); },
                        900'000);
-        guardar("vinculo", medir(cuadros, fin, antesDelVinculo, cielo, "vinculo"));
-        cifras.emplace_back("preparacion_pausa_ms", sello.pausaMaxMs(fin, sello.ahora()));
+        Medida vinculo = medir(cuadros, fin, antesDelVinculo, cielo, "vinculo");
+        vinculo.pausa = sello.pausaMaxMs(pedido, sello.ahora());
+        guardar("vinculo", vinculo);
         bench::esperar([] { return false; }, 2000);
 
         const QUuid modelo = vista.federacion.especialidades.at(est).modelos.front().id;
@@ -530,10 +535,12 @@ void BM_CuadrosVeraces(benchmark::State& state)
             const QImage antesDelCambio = v.shownFrame();
             cuadros.clear();
             const qint64 t0 = sello.ahora();
+            std::fprintf(stderr, "CAMBIO %s at %.3f\n", nombre.c_str(), t0 / 1e9);
             cambio();
             bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->version != antes && entero(); },
                            120'000);
-            const Medida m = medir(cuadros, t0, antesDelCambio, cielo, nombre.c_str());
+            Medida m = medir(cuadros, t0, antesDelCambio, cielo, nombre.c_str());
+            m.pausa = sello.pausaMaxMs(t0, sello.ahora());
             bench::esperar([] { return false; }, 1000);
             return m;
         };
@@ -549,7 +556,6 @@ void BM_CuadrosVeraces(benchmark::State& state)
                     puntos.push_back({x, y});
             }
         Medida peor;
-        const qint64 clics = sello.ahora();
         for (const QPoint& p : puntos) {
             const Medida m = cambiar("seleccion", [&] { QTest::mouseClick(&v, Qt::LeftButton, {}, p); });
             peor.parteMin = std::min(peor.parteMin, m.parteMin);
@@ -557,11 +563,12 @@ void BM_CuadrosVeraces(benchmark::State& state)
             peor.contorno = std::max(peor.contorno, m.contorno);
             peor.entero = std::max(peor.entero, m.entero);
             peor.cuadros += m.cuadros;
+            peor.pausa = std::max(peor.pausa, m.pausa);
         }
         guardar("seleccion", peor);
         cifras.emplace_back("clics", double(puntos.size()));
-        cifras.emplace_back("clics_pausa_ms", sello.pausaMaxMs(clics, sello.ahora()));
         cifras.emplace_back("pausa_ms", sello.pausaMaxMs(inicio, sello.ahora()));
+        { const auto [d, l] = sello.pausaMax(inicio, sello.ahora()); std::fprintf(stderr, "PAUSA at %.3f len %.1f ms; fin=%.3f\n", d / 1e9, l / 1e6, fin / 1e9); }
         QObject::disconnect(conexion);
         state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
         ventana.desvincular(est);

@@ -36,6 +36,8 @@ constexpr int kSnapshotStepMilliseconds = 0;
 // Nodes between two looks at the clock: few enough that a busy machine, which stretches each
 // node's time, never stretches a step far past its time.
 constexpr std::size_t kSnapshotNodesPerStep = 128;
+// Hit-test indexes of a scene of this many items or more are made ahead of the first click.
+constexpr std::size_t kHitIndexItems = 4096;
 // A paint signs a scene within this, or leaves it to the poll's steps.
 constexpr qint64 kAtOnceNanoseconds = 4'000'000;
 // A poll walks the scene this long at most, going on at its next tick.
@@ -113,6 +115,10 @@ SceneView::SceneView(QWidget* parent) : QWidget(parent)
     snapshotTimer_->setSingleShot(true);
     snapshotTimer_->setInterval(kSnapshotStepMilliseconds);
     connect(snapshotTimer_, &QTimer::timeout, this, &SceneView::stepSnapshot);
+    hitPreparationTimer_ = new QTimer(this);
+    hitPreparationTimer_->setSingleShot(true);
+    hitPreparationTimer_->setInterval(kSnapshotStepMilliseconds);
+    connect(hitPreparationTimer_, &QTimer::timeout, this, &SceneView::stepHitTestPreparation);
     restTimer_ = new QTimer(this);
     restTimer_->setSingleShot(true);
     restTimer_->setInterval(kRestMilliseconds);
@@ -380,7 +386,30 @@ bool SceneView::adoptSnapshot()
         return false;
     }
     releaseElsewhere(std::exchange(snapshot_, std::move(taken)));
+    if (snapshot_->list.items.size() >= kHitIndexItems) {
+        hitPreparation_.start(scene_->rootNode());
+        hitPreparationTimer_->start();
+    }
     return true;
+}
+
+// In bounded steps, between the snapshot's: the window's events come in between.
+void SceneView::stepHitTestPreparation()
+{
+    if (!scene_ || scene_->rootNode() == nullptr)
+        return;
+    if (snapshotWalk_.underway()) {
+        hitPreparationTimer_->start();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    do
+        done = hitPreparation_.step(kSnapshotNodesPerStep);
+    while (!done && clock.nsecsElapsed() < kSnapshotStepNanoseconds);
+    if (!done)
+        hitPreparationTimer_->start();
 }
 
 bool SceneView::snapshotIs(std::size_t version) const

@@ -4,6 +4,7 @@
 #include "render/RenderThread.h"
 #include "render/SceneSnapshot.h"
 #include "scene/HitTest.h"
+#include "scene/HitTestPreparation.h"
 #include "scene/Math.h"
 #include "scene/Node.h"
 #include "scene/Projection.h"
@@ -177,6 +178,7 @@ private:
     void submitHeldBack();
     void takeFinished();
     void ensureThread();
+    void stepHitTestPreparation();
 
     scene::ScenePtr scene_;
     scene::NodePtr ownCamera_;
@@ -192,6 +194,10 @@ private:
     QTimer* pollTimer_ = nullptr;
     QTimer* restTimer_ = nullptr;
     QTimer* snapshotTimer_ = nullptr;
+    // A large scene's hit-test indexes, made in steps after it changed (the first click on a
+    // model of a hundred thousand elements would make them while the window waits).
+    scene::HitTestPreparation hitPreparation_;
+    QTimer* hitPreparationTimer_ = nullptr;
     bool moving_ = false;  // the camera moves
     bool lastFrameReduced_ = false;  // drawn cheaply: the frame at rest redraws it
     double renderScale_ = 1.0;       // of the frames while moving, adapted to their time

@@ -1,5 +1,7 @@
 #include "scene/SubtreeIndex.h"
 
+#include "platform/Queues.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -115,102 +117,202 @@ std::uint64_t SubtreeIndex::fingerprint(const Node& node)
     return h;
 }
 
-void SubtreeIndex::rebuild(const Node& owner)
-{
-    entries_.clear();
-    items_.clear();
-    nested_.clear();
-    billboards_.clear();
-    tree_.clear();
-
+// The walk of the subtree in preorder, over one call or several: the nodes it has yet to visit
+// are held until then.
+struct SubtreeIndex::Walk {
     struct Pending {
+        NodePtr keep;  // none for the owner, which its caller holds
         const Node* node;
         Mat4 toOwner;
     };
-    std::vector<Pending> stack{{&owner, Mat4::identity()}};
-    while (!stack.empty()) {
-        const Pending p = stack.back();
-        stack.pop_back();
-        const Node& node = *p.node;
-        const bool isOwner = p.node == &owner;
-        // The owner's own fields do not move its subtree within its space.
-        entries_.push_back({p.node, isOwner ? 0 : fingerprint(node), NodeInternals::childrenVersion(node)});
-        if (!isOwner && (node.hidden || node.fixedScreenSize))
-            continue;
-        if (!isOwner && node.billboard) {
-            const double det = determinant3(p.toOwner);
-            if (det != 0 && std::isfinite(det))
-                billboards_.push_back({p.node, p.toOwner.inverse(), det < 0});
-            continue;
-        }
+    std::vector<Pending> stack;
+    std::vector<Entry> entries;
+    std::vector<Item> items;
+    std::vector<Nested> nested, billboards;
+    std::vector<NodePtr> nestedNodes;
 
-        if (!isOwner && node.geometry && node.geometry->hasBounds() && hasTriangles(*node.geometry)) {
-            const double det = determinant3(p.toOwner);
-            if (det != 0 && std::isfinite(det)) {
-                const Box local = node.geometry->localBounds();
-                Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
-                for (int i = 0; i < 8; ++i) {
-                    const Vec3 c = p.toOwner.transformPoint({i & 1 ? local.max.x : local.min.x,
-                                                             i & 2 ? local.max.y : local.min.y,
-                                                             i & 4 ? local.max.z : local.min.z});
-                    box = unite(box, {c, c});
-                }
-                if (isFinite(box.min) && isFinite(box.max))
-                    items_.push_back({box, p.node, p.toOwner.inverse(), det < 0});
-            }
-        }
-        if (!isOwner && wanted(node)) {
-            const double det = determinant3(p.toOwner);
-            if (det != 0 && std::isfinite(det))
-                nested_.push_back({p.node, p.toOwner.inverse(), det < 0});
-            continue;
-        }
-        // Reverse push keeps the preorder of the children.
-        for (auto it = node.children().rbegin(); it != node.children().rend(); ++it)
-            stack.push_back({it->get(), p.toOwner * (*it)->localTransform()});
-    }
+    explicit Walk(const Node& owner) { stack.push_back({nullptr, &owner, Mat4::identity()}); }
 
-    // Box hierarchy over the items: median splits along the widest axis of the centres.
-    if (!items_.empty()) {
-        struct Task {
-            int node, begin, end;
-        };
-        tree_.push_back({});
-        std::vector<Task> tasks{{0, 0, int(items_.size())}};
-        while (!tasks.empty()) {
-            const Task t = tasks.back();
-            tasks.pop_back();
-            Box box = items_[size_t(t.begin)].box;
-            Box centres{box.center(), box.center()};
-            for (int i = t.begin + 1; i < t.end; ++i) {
-                box = unite(box, items_[size_t(i)].box);
-                const Vec3 c = items_[size_t(i)].box.center();
-                centres = unite(centres, {c, c});
-            }
-            tree_[size_t(t.node)].box = box;
-            if (t.end - t.begin <= 2) {
-                tree_[size_t(t.node)].first = t.begin;
-                tree_[size_t(t.node)].count = t.end - t.begin;
+    // Visits at most `budget` more nodes, counting them off; true once the walk is over.
+    bool step(const Node& owner, std::size_t& budget)
+    {
+        for (; !stack.empty() && budget > 0; --budget) {
+            Pending p = std::move(stack.back());
+            stack.pop_back();
+            const Node& node = *p.node;
+            const bool isOwner = p.node == &owner;
+            // The owner's own fields do not move its subtree within its space.
+            entries.push_back({p.node, isOwner ? 0 : fingerprint(node), NodeInternals::childrenVersion(node)});
+            if (!isOwner && (node.hidden || node.fixedScreenSize))
+                continue;
+            if (!isOwner && node.billboard) {
+                const double det = determinant3(p.toOwner);
+                if (det != 0 && std::isfinite(det))
+                    billboards.push_back({p.node, p.toOwner.inverse(), det < 0});
                 continue;
             }
-            const Vec3 ext = centres.size();
-            const int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
-            const int mid = t.begin + (t.end - t.begin) / 2;
-            std::nth_element(items_.begin() + t.begin, items_.begin() + mid, items_.begin() + t.end,
-                             [axis](const Item& a, const Item& b) {
-                                 const Vec3 ca = a.box.center(), cb = b.box.center();
-                                 return axis == 0 ? ca.x < cb.x : axis == 1 ? ca.y < cb.y : ca.z < cb.z;
-                             });
-            const int left = int(tree_.size());
-            tree_.push_back({});
-            tree_.push_back({});
-            tree_[size_t(t.node)].first = left;
-            tree_[size_t(t.node)].count = 0;
-            tasks.push_back({left + 1, mid, t.end});
-            tasks.push_back({left, t.begin, mid});
+            if (!isOwner && node.geometry && node.geometry->hasBounds() && hasTriangles(*node.geometry)) {
+                const double det = determinant3(p.toOwner);
+                if (det != 0 && std::isfinite(det)) {
+                    const Box local = node.geometry->localBounds();
+                    Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+                    for (int i = 0; i < 8; ++i) {
+                        const Vec3 c = p.toOwner.transformPoint({i & 1 ? local.max.x : local.min.x,
+                                                                 i & 2 ? local.max.y : local.min.y,
+                                                                 i & 4 ? local.max.z : local.min.z});
+                        box = unite(box, {c, c});
+                    }
+                    if (isFinite(box.min) && isFinite(box.max))
+                        items.push_back({box, p.node, p.toOwner.inverse(), det < 0});
+                }
+            }
+            if (!isOwner && wanted(node)) {
+                const double det = determinant3(p.toOwner);
+                if (det != 0 && std::isfinite(det)) {
+                    nested.push_back({p.node, p.toOwner.inverse(), det < 0});
+                    nestedNodes.push_back(p.keep);
+                }
+                continue;
+            }
+            // Reverse push keeps the preorder of the children.
+            for (auto it = node.children().rbegin(); it != node.children().rend(); ++it)
+                stack.push_back({*it, it->get(), p.toOwner * (*it)->localTransform()});
         }
+        return stack.empty();
     }
+};
+
+namespace {
+
+// Box hierarchy over the items: median splits along the widest axis of the centres. Reads their
+// boxes only (it may run on any thread) and reorders them.
+template <class Item, class TreeNode>
+std::vector<TreeNode> buildTree(std::vector<Item>& items)
+{
+    std::vector<TreeNode> tree;
+    if (items.empty())
+        return tree;
+    struct Task {
+        int node, begin, end;
+    };
+    tree.push_back({});
+    std::vector<Task> tasks{{0, 0, int(items.size())}};
+    while (!tasks.empty()) {
+        const Task t = tasks.back();
+        tasks.pop_back();
+        Box box = items[size_t(t.begin)].box;
+        Box centres{box.center(), box.center()};
+        for (int i = t.begin + 1; i < t.end; ++i) {
+            box = unite(box, items[size_t(i)].box);
+            const Vec3 c = items[size_t(i)].box.center();
+            centres = unite(centres, {c, c});
+        }
+        tree[size_t(t.node)].box = box;
+        if (t.end - t.begin <= 2) {
+            tree[size_t(t.node)].first = t.begin;
+            tree[size_t(t.node)].count = t.end - t.begin;
+            continue;
+        }
+        const Vec3 ext = centres.size();
+        const int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
+        const int mid = t.begin + (t.end - t.begin) / 2;
+        std::nth_element(items.begin() + t.begin, items.begin() + mid, items.begin() + t.end,
+                         [axis](const Item& a, const Item& b) {
+                             const Vec3 ca = a.box.center(), cb = b.box.center();
+                             return axis == 0 ? ca.x < cb.x : axis == 1 ? ca.y < cb.y : ca.z < cb.z;
+                         });
+        const int left = int(tree.size());
+        tree.push_back({});
+        tree.push_back({});
+        tree[size_t(t.node)].first = left;
+        tree[size_t(t.node)].count = 0;
+        tasks.push_back({left + 1, mid, t.end});
+        tasks.push_back({left, t.begin, mid});
+    }
+    return tree;
+}
+
+}  // namespace
+
+// An index made elsewhere, to be put in place.
+struct SubtreeIndex::Built {
+    std::uint64_t generation = 0;
+    std::vector<Entry> entries;
+    std::vector<Item> items;
+    std::vector<Nested> nested, billboards;
+    std::vector<TreeNode> tree;
+};
+
+SubtreeIndex::SubtreeIndex() = default;
+SubtreeIndex::~SubtreeIndex() = default;
+
+void SubtreeIndex::rebuild(const Node& owner)
+{
+    Walk walk(owner);
+    std::size_t all = std::size_t(-1);
+    walk.step(owner, all);
+    entries_ = std::move(walk.entries);
+    items_ = std::move(walk.items);
+    nested_ = std::move(walk.nested);
+    billboards_ = std::move(walk.billboards);
+    tree_ = buildTree<Item, TreeNode>(items_);
     built_ = true;
+    // What a preparation had under way is of an older state.
+    preparing_.reset();
+    ++generation_;
+}
+
+bool SubtreeIndex::ready(const Node& owner)
+{
+    SubtreeIndex& index = of(owner);
+    std::lock_guard lock(index.mutex_);
+    return index.built_ && index.matches(owner);
+}
+
+bool SubtreeIndex::prepareSome(const NodePtr& owner, std::size_t& nodes, std::vector<NodePtr>& nested)
+{
+    std::lock_guard lock(mutex_);
+    if (building_ || (!preparing_ && built_ && matches(*owner)))
+        return true;
+    if (!preparing_)
+        preparing_ = std::make_unique<Walk>(*owner);
+    if (!preparing_->step(*owner, nodes))
+        return false;
+    std::unique_ptr<Walk> walk = std::move(preparing_);
+    nested = std::move(walk->nestedNodes);
+    auto built = std::make_shared<Built>();
+    built->generation = generation_;
+    built->entries = std::move(walk->entries);
+    built->items = std::move(walk->items);
+    built->nested = std::move(walk->nested);
+    built->billboards = std::move(walk->billboards);
+    building_ = true;
+    // The index lives with its node: what comes back finds it, or finds it gone.
+    std::weak_ptr<SubtreeIndex> self =
+        std::static_pointer_cast<SubtreeIndex>(NodeInternals::hitIndex(*owner));
+    platform::BackgroundQueue::post([built, self] {
+        built->tree = buildTree<Item, TreeNode>(built->items);
+        platform::MainQueue::post([built, self] {
+            if (const std::shared_ptr<SubtreeIndex> index = self.lock())
+                index->install(std::move(*built));
+        });
+    });
+    return true;
+}
+
+void SubtreeIndex::install(Built&& built)
+{
+    std::lock_guard lock(mutex_);
+    building_ = false;
+    if (built.generation != generation_)
+        return;  // rebuilt meanwhile, for a hit test that could not wait
+    entries_ = std::move(built.entries);
+    items_ = std::move(built.items);
+    nested_ = std::move(built.nested);
+    billboards_ = std::move(built.billboards);
+    tree_ = std::move(built.tree);
+    built_ = true;
+    ++generation_;
 }
 
 std::optional<SubtreeIndex::Result> SubtreeIndex::closestHit(const Node& owner, const Vec3& origin,

@@ -9,6 +9,7 @@
 #include "scene/Node.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -23,6 +24,9 @@ public:
         Vec3 origin, direction;  // the ray in the hit node's space
         Bvh::Hit hit;
     };
+
+    SubtreeIndex();
+    ~SubtreeIndex();
 
     // Nodes with many children (a loaded model) search their subtree through an index.
     static bool wanted(const Node& node) { return node.children().size() >= 16; }
@@ -39,7 +43,18 @@ public:
                                      bool mirrored, double tMin, double tMax,
                                      const BillboardSearch& billboards = {});
 
+    // Makes the index ahead of the first hit test, on the thread that owns the nodes: the subtree
+    // is walked here, at most `nodes` nodes a call (less what it visited), and its box hierarchy
+    // is built on a background thread and put in place on this one. True once the walk is done
+    // (the index as the subtree is there, or comes); `nested` then gets the descendants with an
+    // index of their own.
+    bool prepareSome(const NodePtr& owner, std::size_t& nodes, std::vector<NodePtr>& nested);
+    // The index of `owner` is made and holds its subtree as it is: a hit test searches it as it is.
+    static bool ready(const Node& owner);
+
 private:
+    struct Walk;
+    struct Built;
     struct Entry {
         const Node* node;
         std::uint64_t fingerprint;  // of the node's fields a hit test depends on
@@ -66,9 +81,13 @@ private:
     static std::uint64_t fingerprint(const Node& node);
     bool matches(const Node& owner) const;
     void rebuild(const Node& owner);
+    void install(Built&& built);
 
     std::mutex mutex_;
     bool built_ = false;
+    std::unique_ptr<Walk> preparing_;  // a walk ahead of the first hit test
+    bool building_ = false;            // its box hierarchy is being built elsewhere
+    std::uint64_t generation_ = 0;     // of the index: a rebuild makes what is built elsewhere stale
     std::vector<Entry> entries_;
     std::vector<Item> items_;
     std::vector<Nested> nested_;

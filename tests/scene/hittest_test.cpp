@@ -2,10 +2,14 @@
 
 #include "scene/Bvh.h"
 #include "scene/HitTest.h"
+#include "scene/HitTestPreparation.h"
 #include "scene/Projection.h"
+#include "scene/SubtreeIndex.h"
+#include "support/Esperar.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -459,6 +463,58 @@ TEST_P(LargeModels, FollowEveryChangeBetweenQueries)
 }
 
 INSTANTIATE_TEST_SUITE_P(RayCast, LargeModels, ::testing::Values(0, 20));
+
+// A large model's index made ahead, in steps (the scene may change between them) and on a
+// background thread, is there before the first hit test, and every hit is the one an index made
+// on demand gives, whenever the scene changed.
+TEST(RayCast, AnIndexMadeAheadInStepsIsReadyAndFollowsChanges)
+{
+    NodePtr root = Node::make();
+    NodePtr discipline = Node::make();
+    root->addChild(discipline);
+    NodePtr model = Node::make();
+    discipline->addChild(model);
+    std::vector<NodePtr> tiles;
+    for (int i = 0; i < 300; ++i) {
+        NodePtr t = Node::make(square(0.4f));
+        t->position = {double(i % 20), double(i / 20), 0};
+        model->addChild(t);
+        tiles.push_back(t);
+    }
+    auto nodeAt = [&](double x, double y) {
+        auto hit = rayCast(*root, down(x, y));
+        return hit ? hit->node : nullptr;
+    };
+    auto prepare = [&](const std::function<void(int step)>& between) {
+        HitTestPreparation preparation;
+        preparation.start(root);
+        for (int step = 0; !preparation.step(7); ++step)
+            between(step);
+        EXPECT_TRUE(testsupport::esperarQue([&] { return SubtreeIndex::ready(*model); }));
+    };
+
+    prepare([](int) {});
+    EXPECT_EQ(nodeAt(3, 2), tiles[43]);
+
+    // Moved while the walk goes on: the index made ahead is not taken for the scene as it is.
+    prepare([&](int step) {
+        if (step == 10)
+            tiles[43]->position = {3, 2, -1};
+    });
+    tiles[44]->position = {3, 2, 1};
+    EXPECT_FALSE(SubtreeIndex::ready(*model));
+    EXPECT_EQ(nodeAt(3, 2), tiles[44]);
+    EXPECT_TRUE(SubtreeIndex::ready(*model));
+
+    // Hidden ones are never searched, nor made ahead.
+    discipline->hidden = true;
+    tiles[0]->position.z = 5;
+    HitTestPreparation preparation;
+    preparation.start(root);
+    EXPECT_TRUE(preparation.step(1000));
+    EXPECT_FALSE(SubtreeIndex::ready(*model));
+    EXPECT_EQ(nodeAt(0, 0), nullptr);
+}
 
 TEST(RayCast, ConcurrentQueriesOnAFreshModelAgree)
 {
