@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -36,6 +37,26 @@ public:
             ultimo = s;
         }
         return double(std::max(maximo, hasta - ultimo)) / 1e6;
+    }
+
+    // The gaps over `umbralMs` within [desde, hasta], each as its start on the system's monotonic
+    // clock (the clock `perf record -k CLOCK_MONOTONIC` stamps with) and its length, in seconds:
+    // to find them in a trace.
+    std::vector<std::pair<double, double>> pausasSobre(qint64 desde, qint64 hasta, double umbralMs) const
+    {
+        std::vector<std::pair<double, double>> pausas;
+        const double origen = double(reloj_.msecsSinceReference()) / 1e3;
+        qint64 ultimo = desde;
+        auto anotar = [&](qint64 s) {
+            if (double(s - ultimo) / 1e6 > umbralMs)
+                pausas.emplace_back(origen + double(ultimo) / 1e9, double(s - ultimo) / 1e9);
+            ultimo = s;
+        };
+        for (qint64 s : sellos_)
+            if (s > desde && s <= hasta)
+                anotar(s);
+        anotar(hasta);
+        return pausas;
     }
 
 private:
