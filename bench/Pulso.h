@@ -35,8 +35,9 @@ public:
     // Turns the event loop until `listo` holds; the elapsed milliseconds.
     double esperar(const std::function<bool()>& listo)
     {
+        // The 5 ms timer wakes the loop: between events the GUI thread sleeps, as in the application.
         while (!listo())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         marcar();
         timer_.stop();
         return double(reloj_.nsecsElapsed()) / 1e6;

@@ -46,6 +46,26 @@ public:
         return {inicio, maximo};
     }
 
+    // The gaps over `umbralMs` within [desde, hasta], each as its start on the system's monotonic
+    // clock (the clock `perf record -k CLOCK_MONOTONIC` stamps with) and its length, in seconds:
+    // to find them in a trace.
+    std::vector<std::pair<double, double>> pausasSobre(qint64 desde, qint64 hasta, double umbralMs) const
+    {
+        std::vector<std::pair<double, double>> pausas;
+        const double origen = double(reloj_.msecsSinceReference()) / 1e3;
+        qint64 ultimo = desde;
+        auto anotar = [&](qint64 s) {
+            if (double(s - ultimo) / 1e6 > umbralMs)
+                pausas.emplace_back(origen + double(ultimo) / 1e9, double(s - ultimo) / 1e9);
+            ultimo = s;
+        };
+        for (qint64 s : sellos_)
+            if (s > desde && s <= hasta)
+                anotar(s);
+        anotar(hasta);
+        return pausas;
+    }
+
 private:
     QTimer timer_;
     QElapsedTimer reloj_;

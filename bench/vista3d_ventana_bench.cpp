@@ -21,6 +21,7 @@
 // orbit, the frames shown, their mean time on the render thread, how many left something out, the
 // least and the largest share of the model they drew and how often it changed between frames.
 
+#include "CasaVinculada.h"
 #include "Esperar.h"
 #include "ModeloIFC.h"
 #include "Sello.h"
@@ -66,7 +67,10 @@ namespace {
 namespace fs = std::filesystem;
 using quelva::ContentView;
 
+using bench::casa;
+using bench::muestraLaEscena;
 using bench::Sello;
+using bench::vincular;
 
 using Ventana = bench::VentanaPrincipal;
 
@@ -77,43 +81,9 @@ void capturar(const Ventana& ventana, const char* nombre)
         ventana.app.ventanaPrincipal()->grab().save(QString::fromLocal8Bit(carpeta) + "/" + nombre + ".png");
 }
 
-fs::path casa()
-{
-    if (const char* ruta = std::getenv("QUELVA_CASA_IFC"))
-        return ruta;
-    return fs::path(QUELVA_DATOS_COMPARTIDOS) / "ifc/duplex-ifc4/Duplex_A_IFC4_reexport_2020.ifc";
-}
-
 fs::path modeloGrande(int plantas)
 {
     return bench::modeloEnTemporal("quelva_vincular", plantas, 15);
-}
-
-// The view shows the scene as it is now, whole and at rest.
-bool muestraLaEscena(const render::SceneView& v)
-{
-    const render::FrameStats* s = v.lastFrameStats();
-    return s && v.sceneSnapshot() && !v.sceneSnapshot()->partial && !v.isMoving() && s->itemsWaiting == 0 &&
-           v.shownSceneVersion() == v.sceneSnapshot()->version && v.showsLastRequest();
-}
-
-// Links `archivo` to the discipline `key` and waits until the view shows it whole; false, with the
-// alert's text, when the link failed.
-bool vincular(ContentView& vista, const QString& key, const fs::path& archivo)
-{
-    render::SceneView& v = *vista.columnaViewport()->vista3D();
-    vista.federacion.seleccionActual = key;
-    vista.seleccionarArchivoIFC({QString::fromStdString(archivo.string())});
-    const bool mostrado = bench::esperar(
-        [&] {
-            return vista.federacion.showError ||
-                   (vista.controladorFederacion().ejecucionesEnCurso() == 0 && v.lastFrameStats() &&
-                    v.lastFrameStats()->drawCalls > 0 && muestraLaEscena(v));
-        },
-        900'000);
-    if (vista.federacion.showError)
-        std::fprintf(stderr, "%s\n", qPrintable(vista.federacion.errorMessage.value_or(QString())));
-    return mostrado && !vista.federacion.showError;
 }
 
 // Waits for a change to be shown: first in any frame of a snapshot other than `antes`, then

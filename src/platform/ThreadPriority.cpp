@@ -1,9 +1,15 @@
 #include "platform/ThreadPriority.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <cerrno>
 #include <sys/resource.h>
@@ -66,4 +72,59 @@ int runThreadsBelowGui(std::string_view prefix)
     return below;
 }
 
+void keepQtPoolLevelWithGui()
+{
+    if (::gettid() != ::getpid())
+        return;
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    // Joins the threads it had, if any: they may have been made anywhere.
+    pool.waitForDone();
+    pool.setExpiryTimeout(-1);
+    // Each job holds its thread until every job has one, so that no thread is free for the next
+    // start: each start makes a thread, here.
+    const int threads = pool.maxThreadCount();
+    auto all = std::make_shared<std::latch>(threads);
+    for (int i = 0; i < threads; ++i)
+        pool.start([all] { all->arrive_and_wait(); });
+}
+
+std::vector<QtPoolThread> qtPoolThreads()
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    // Shared with the jobs: the last one may still be leaving it as this returns.
+    struct Count {
+        explicit Count(int jobs) : all(jobs), done(jobs) {}
+        std::latch all, done;
+        std::mutex mutex;
+        std::vector<QtPoolThread> found;
+    };
+    auto count = std::make_shared<Count>(threads);
+    for (int i = 0; i < threads; ++i)
+        pool.start([count] {
+            {
+                std::lock_guard lock(count->mutex);
+                count->found.push_back({::gettid(), threadNiceValue()});
+            }
+            count->all.arrive_and_wait();
+            count->done.count_down();
+        });
+    count->done.wait();
+    std::lock_guard lock(count->mutex);
+    return count->found;
+}
+
 }  // namespace platform
+
+namespace {
+
+// As the application object is made, on the main thread.
+void levelQtPool()
+{
+    platform::keepQtPoolLevelWithGui();
+}
+
+}  // namespace
+
+// This file is linked into every program that lowers a thread (runBelowGui is here).
+Q_COREAPP_STARTUP_FUNCTION(levelQtPool)

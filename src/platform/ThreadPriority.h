@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,5 +26,32 @@ int runThreadsBelowGui(std::string_view prefix);
 
 // The calling thread's nice value.
 int threadNiceValue();
+
+// Qt's raster engine splits large fills, image draws and image conversions over Qt's global
+// thread pool, and the thread that asked waits for the parts: the GUI thread as it paints, and
+// threads below it as they paint or convert images (a drawn texture such as the floor's grid, a
+// texture converted for upload). Qt makes a pool thread on the thread whose job finds none idle,
+// and the new thread inherits that thread's nice value, which an unprivileged thread cannot take
+// back: a pool thread made by a thread below the GUI thread runs below it as long as it lives
+// (until it has been idle 30 s), and the GUI thread waits for it beside the rasteriser's threads.
+// So the pool's threads are all made on the GUI thread and kept for the rest of the application:
+// whatever thread uses the pool afterwards, it finds them there, level with the GUI thread.
+//
+// Runs by itself on the main thread as each application object is made, before any thread of the
+// application's is lowered (the threads the pool had until then, if any, are let go of first);
+// nothing needs to call it, and on another thread it does nothing. The pool is kept as it was made
+// then: a larger maximum set afterwards, or a waitForDone() on it (which lets its threads go),
+// would leave its next threads to be made wherever a job finds none idle.
+void keepQtPoolLevelWithGui();
+
+// A thread of Qt's global pool.
+struct QtPoolThread {
+    int id = 0;    // the kernel's thread id
+    int nice = 0;  // its nice value
+};
+
+// Every thread of Qt's global pool, as many as its maximum: found by giving each a job that holds
+// it until all have one. Blocks until the pool's threads are all free (tests and benchmarks).
+std::vector<QtPoolThread> qtPoolThreads();
 
 }  // namespace platform
