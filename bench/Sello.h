@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace bench {
@@ -25,25 +24,18 @@ public:
     }
     qint64 ahora() const { return reloj_.nsecsElapsed(); }
     // Longest gap between stamps within [desde, hasta], the ends counting as stamps.
-    double pausaMaxMs(qint64 desde, qint64 hasta) const { return double(pausaMax(desde, hasta).second) / 1e6; }
-    // Where that gap starts, and its length (nanoseconds).
-    std::pair<qint64, qint64> pausaMax(qint64 desde, qint64 hasta) const
+    double pausaMaxMs(qint64 desde, qint64 hasta) const
     {
-        qint64 ultimo = desde, maximo = 0, inicio = desde;
+        qint64 ultimo = desde, maximo = 0;
         for (qint64 s : sellos_) {
             if (s <= desde)
                 continue;
             if (s > hasta)
                 break;
-            if (s - ultimo > maximo) {
-                maximo = s - ultimo;
-                inicio = ultimo;
-            }
+            maximo = std::max(maximo, s - ultimo);
             ultimo = s;
         }
-        if (hasta - ultimo > maximo)
-            return {ultimo, hasta - ultimo};
-        return {inicio, maximo};
+        return double(std::max(maximo, hasta - ultimo)) / 1e6;
     }
 
     // The gaps over `umbralMs` within [desde, hasta], each as its start on the system's monotonic

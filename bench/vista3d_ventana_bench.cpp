@@ -208,7 +208,6 @@ void BM_CambiosModeloGrande(benchmark::State& state)
         for (const auto& [nombre, cambio] : cambios) {
             const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
             const qint64 t0 = sello.ahora();
-            std::fprintf(stderr, "CAMBIO %s at %.3f\n", nombre.c_str(), t0 / 1e9);
             cambio();
             const Visto visto = esperarCambio(v, sello, antes);
             if (!visto.entero) {
@@ -364,7 +363,8 @@ void BM_VinculoModeloGrande(benchmark::State& state)
 // conversion, arrival and preparation).
 // With QUELVA_CAPTURAS set to a folder, the frames that showed less or no floor are saved there.
 // The link counts from the conversion's end; "seleccion" is the worst of five picks. The longest
-// pause over everything: pausa_ms.
+// pause over everything: pausa_ms; with QUELVA_PAUSAS_SOBRE_MS set, each gap longer than that goes
+// to the standard error with its start on the monotonic clock (`perf record -k CLOCK_MONOTONIC`).
 struct Mostrado {
     qint64 t = 0;
     QImage imagen;
@@ -505,7 +505,6 @@ void BM_CuadrosVeraces(benchmark::State& state)
             const QImage antesDelCambio = v.shownFrame();
             cuadros.clear();
             const qint64 t0 = sello.ahora();
-            std::fprintf(stderr, "CAMBIO %s at %.3f\n", nombre.c_str(), t0 / 1e9);
             cambio();
             bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->version != antes && entero(); },
                            120'000);
@@ -538,7 +537,10 @@ void BM_CuadrosVeraces(benchmark::State& state)
         guardar("seleccion", peor);
         cifras.emplace_back("clics", double(puntos.size()));
         cifras.emplace_back("pausa_ms", sello.pausaMaxMs(inicio, sello.ahora()));
-        { const auto [d, l] = sello.pausaMax(inicio, sello.ahora()); std::fprintf(stderr, "PAUSA at %.3f len %.1f ms; fin=%.3f\n", d / 1e9, l / 1e6, fin / 1e9); }
+        // With QUELVA_PAUSAS_SOBRE_MS, each longer gap, to look for in a trace.
+        if (const char* umbral = std::getenv("QUELVA_PAUSAS_SOBRE_MS"))
+            for (const auto& [desde, largo] : sello.pausasSobre(inicio, sello.ahora(), std::atof(umbral)))
+                std::fprintf(stderr, "pausa %.1f ms desde %.6f (CLOCK_MONOTONIC, s)\n", largo * 1e3, desde);
         QObject::disconnect(conexion);
         state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
         ventana.desvincular(est);

@@ -117,68 +117,82 @@ std::uint64_t SubtreeIndex::fingerprint(const Node& node)
     return h;
 }
 
-// The walk of the subtree in preorder, over one call or several: the nodes it has yet to visit
-// are held until then.
+// The walk of the subtree in preorder, over one call or several: the nodes whose children it
+// goes through are held until then, with the next child to visit (a model's node has a hundred
+// thousand of them).
 struct SubtreeIndex::Walk {
-    struct Pending {
+    struct Open {
         NodePtr keep;  // none for the owner, which its caller holds
         const Node* node;
         Mat4 toOwner;
+        std::size_t next = 0;
     };
-    std::vector<Pending> stack;
+    std::vector<Open> stack;
     std::vector<Entry> entries;
     std::vector<Item> items;
     std::vector<Nested> nested, billboards;
     std::vector<NodePtr> nestedNodes;
 
-    explicit Walk(const Node& owner) { stack.push_back({nullptr, &owner, Mat4::identity()}); }
+    explicit Walk(const Node& owner)
+    {
+        entries.push_back({&owner, 0, NodeInternals::childrenVersion(owner)});
+        stack.push_back({nullptr, &owner, Mat4::identity()});
+    }
 
     // Visits at most `budget` more nodes, counting them off; true once the walk is over.
-    bool step(const Node& owner, std::size_t& budget)
+    bool step(std::size_t& budget)
     {
-        for (; !stack.empty() && budget > 0; --budget) {
-            Pending p = std::move(stack.back());
-            stack.pop_back();
-            const Node& node = *p.node;
-            const bool isOwner = p.node == &owner;
-            // The owner's own fields do not move its subtree within its space.
-            entries.push_back({p.node, isOwner ? 0 : fingerprint(node), NodeInternals::childrenVersion(node)});
-            if (!isOwner && (node.hidden || node.fixedScreenSize))
-                continue;
-            if (!isOwner && node.billboard) {
-                const double det = determinant3(p.toOwner);
-                if (det != 0 && std::isfinite(det))
-                    billboards.push_back({p.node, p.toOwner.inverse(), det < 0});
+        while (!stack.empty() && budget > 0) {
+            Open& open = stack.back();
+            if (open.next >= open.node->children().size()) {
+                stack.pop_back();
                 continue;
             }
-            if (!isOwner && node.geometry && node.geometry->hasBounds() && hasTriangles(*node.geometry)) {
-                const double det = determinant3(p.toOwner);
-                if (det != 0 && std::isfinite(det)) {
-                    const Box local = node.geometry->localBounds();
-                    Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
-                    for (int i = 0; i < 8; ++i) {
-                        const Vec3 c = p.toOwner.transformPoint({i & 1 ? local.max.x : local.min.x,
-                                                                 i & 2 ? local.max.y : local.min.y,
-                                                                 i & 4 ? local.max.z : local.min.z});
-                        box = unite(box, {c, c});
-                    }
-                    if (isFinite(box.min) && isFinite(box.max))
-                        items.push_back({box, p.node, p.toOwner.inverse(), det < 0});
-                }
+            NodePtr child = open.node->children()[open.next++];
+            const Mat4 toOwner = open.toOwner * child->localTransform();
+            --budget;
+            if (visit(child, toOwner)) {
+                const Node* node = child.get();
+                stack.push_back({std::move(child), node, toOwner});
             }
-            if (!isOwner && wanted(node)) {
-                const double det = determinant3(p.toOwner);
-                if (det != 0 && std::isfinite(det)) {
-                    nested.push_back({p.node, p.toOwner.inverse(), det < 0});
-                    nestedNodes.push_back(p.keep);
-                }
-                continue;
-            }
-            // Reverse push keeps the preorder of the children.
-            for (auto it = node.children().rbegin(); it != node.children().rend(); ++it)
-                stack.push_back({*it, it->get(), p.toOwner * (*it)->localTransform()});
         }
         return stack.empty();
+    }
+
+    // Notes a descendant; true when its children are to be visited.
+    bool visit(const NodePtr& keep, const Mat4& toOwner)
+    {
+        const Node& node = *keep;
+        entries.push_back({&node, fingerprint(node), NodeInternals::childrenVersion(node)});
+        if (node.hidden || node.fixedScreenSize)
+            return false;
+        const double det = determinant3(toOwner);
+        const bool invertible = det != 0 && std::isfinite(det);
+        if (node.billboard) {
+            if (invertible)
+                billboards.push_back({&node, toOwner.inverse(), det < 0});
+            return false;
+        }
+        if (invertible && node.geometry && node.geometry->hasBounds() && hasTriangles(*node.geometry)) {
+            const Box local = node.geometry->localBounds();
+            Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+            for (int i = 0; i < 8; ++i) {
+                const Vec3 c = toOwner.transformPoint({i & 1 ? local.max.x : local.min.x,
+                                                       i & 2 ? local.max.y : local.min.y,
+                                                       i & 4 ? local.max.z : local.min.z});
+                box = unite(box, {c, c});
+            }
+            if (isFinite(box.min) && isFinite(box.max))
+                items.push_back({box, &node, toOwner.inverse(), det < 0});
+        }
+        if (wanted(node)) {
+            if (invertible) {
+                nested.push_back({&node, toOwner.inverse(), det < 0});
+                nestedNodes.push_back(keep);
+            }
+            return false;
+        }
+        return !node.children().empty();
     }
 };
 
@@ -250,7 +264,7 @@ void SubtreeIndex::rebuild(const Node& owner)
 {
     Walk walk(owner);
     std::size_t all = std::size_t(-1);
-    walk.step(owner, all);
+    walk.step(all);
     entries_ = std::move(walk.entries);
     items_ = std::move(walk.items);
     nested_ = std::move(walk.nested);
@@ -276,7 +290,7 @@ bool SubtreeIndex::prepareSome(const NodePtr& owner, std::size_t& nodes, std::ve
         return true;
     if (!preparing_)
         preparing_ = std::make_unique<Walk>(*owner);
-    if (!preparing_->step(*owner, nodes))
+    if (!preparing_->step(nodes))
         return false;
     std::unique_ptr<Walk> walk = std::move(preparing_);
     nested = std::move(walk->nestedNodes);
