@@ -75,7 +75,9 @@ PaintedItems::Item CheckList::item(int index) const
         i.role = QAccessible::Heading;
         return i;
     }
-    i.role = QAccessible::ListItem;
+    // A check box, not a list item: the desktop's bridge passes "checked" on but not
+    // "checkable", and readers say a tick's state only for what they know can hold one.
+    i.role = QAccessible::CheckBox;
     i.focusable = true;
     i.checkable = true;
     i.checked = isChecked(index);

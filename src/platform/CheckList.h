@@ -11,7 +11,7 @@ namespace platform {
 // A list of rows the user ticks, in sections under headings, drawn by the owner's delegate. The
 // model says of each row whether it is a heading and whether it is ticked, each through a role of
 // its own. What a list of check boxes would give, it gives: to assistive tools each row is a
-// checkable item with its state and each heading a heading (neither selectable nor ticked); the
+// check box with its state and each heading a heading (neither selectable nor ticked); the
 // keyboard goes from row to row past the headings, Space ticks or unticks the current row, and
 // that row shows a focus frame. Ticking is the owner's: the list only asks (`alternarPedido`).
 class CheckList : public QListView, public PaintedItems {

@@ -1080,7 +1080,7 @@ TEST(NombresAccesibles, TickedRowsSayTheyAreTickedAndHeadingsAreNotRows)
                     EXPECT_FALSE(estado.checkable || estado.selectable || estado.focusable) << nombre.toStdString();
                     continue;
                 }
-                EXPECT_EQ(fila->role(), QAccessible::ListItem) << nombre.toStdString();
+                EXPECT_EQ(fila->role(), QAccessible::CheckBox) << nombre.toStdString();
                 EXPECT_TRUE(estado.checkable) << nombre.toStdString();
                 if (estado.checked)
                     marcadas << nombre;
