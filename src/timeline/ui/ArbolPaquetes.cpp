@@ -352,6 +352,13 @@ void ListaPaquetes::irA(int fila, bool seleccionar)
 void ListaPaquetes::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    // A click puts the keyboard on the row it hits: scrolling to another now would move that row
+    // from under the pointer.
+    if (event->reason() == Qt::MouseFocusReason) {
+        if (foco_ >= 0)
+            update(rectFila(foco_).toAlignedRect());
+        return;
+    }
     // The selected row, else the one the keyboard was on, else the first.
     const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
     int fila = sel ? filaDe(sel->id) : -1;

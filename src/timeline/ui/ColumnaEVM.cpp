@@ -495,6 +495,11 @@ void ListaTarjetasPaquete::keyPressEvent(QKeyEvent* event)
 void ListaTarjetasPaquete::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    // A click puts the keyboard on the card it hits, which must stay under the pointer.
+    if (event->reason() == Qt::MouseFocusReason) {
+        update();
+        return;
+    }
     const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
     const int seleccionada = sel ? tarjetaDe(sel->id) : -1;
     irA(seleccionada >= 0 ? seleccionada : std::max(foco_, 0));
