@@ -1,6 +1,7 @@
 #include "app/AnilloFoco.h"
 
 #include "app/RuedaSoloConFoco.h"
+#include "platform/PaintedItems.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,8 +17,7 @@ void pintarAnillo(QWidget& control)
 {
     QPainter p(&control);
     p.setRenderHint(QPainter::Antialiasing);
-    // Light enough to show on a button filled with the accent colour.
-    p.setPen(QPen(control.palette().color(QPalette::Active, QPalette::Highlight).lighter(150), 2));
+    p.setPen(QPen(platform::focusRingColor(control), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(control.rect()).adjusted(1, 1, -1, -1), 4, 4);
 }

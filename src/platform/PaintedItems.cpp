@@ -20,8 +20,8 @@ const PaintedItems* itemsOf(const QWidget* w)
     return dynamic_cast<const PaintedItems*>(w);
 }
 
-// One painted item. It holds no object of its own: the widget answers for it by index, and a
-// widget's items do not change while it lives (newer state builds a new widget).
+// One painted item. It holds no object of its own: the widget answers for it by index. A widget
+// whose items change while it lives says so, and its items' objects are retired.
 class AccessibleItem : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     AccessibleItem(QWidget* widget, int index) : widget_(widget), index_(index) {}
@@ -77,6 +77,10 @@ public:
         s.expanded = i.expandable && i.expanded;
         s.collapsed = i.expandable && !i.expanded;
         s.hasPopup = i.hasMenu;
+        s.selectable = i.selectable;
+        s.selected = i.selectable && i.selected;
+        s.checkable = i.checkable;
+        s.checked = i.checkable && i.checked;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -90,7 +94,9 @@ public:
             return {};
         const PaintedItems::Item i = item();
         QStringList names;
-        if (i.focusable)
+        if (i.checkable)
+            names << toggleAction();
+        else if (i.focusable)
             names << pressAction();
         if (i.hasMenu)
             names << showMenuAction();
@@ -102,7 +108,7 @@ public:
             return;
         // The action may rebuild the view that holds the widget.
         auto* items = const_cast<PaintedItems*>(itemsOf(widget_));
-        if (action == pressAction())
+        if (action == pressAction() || action == toggleAction())
             items->pressItem(index_);
         else if (action == showMenuAction())
             items->showItemMenu(index_);
@@ -123,11 +129,15 @@ private:
 class AccessiblePainted : public QAccessibleWidget {
 public:
     explicit AccessiblePainted(QWidget* w) : QAccessibleWidget(w, itemsOf(w)->containerRole()) {}
-    ~AccessiblePainted() override
+    ~AccessiblePainted() override { retireItems(); }
+
+    // Objects of items that are gone or now stand for other items.
+    void retireItems()
     {
         for (QAccessible::Id id : ids_)
             if (id != 0)
                 QAccessible::deleteAccessibleInterface(id);
+        ids_.clear();
     }
 
     int childCount() const override { return items()->itemCount(); }
@@ -203,6 +213,48 @@ void notifyItemFocus(QWidget& widget, int index)
     QAccessibleEvent event(&widget, QAccessible::Focus);
     event.setChild(index);
     QAccessible::updateAccessibility(&event);
+}
+
+namespace {
+
+void notifyItemState(QWidget& widget, int index, QAccessible::State changed)
+{
+    if (index < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleStateChangeEvent event(&widget, changed);
+    event.setChild(index);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+void notifyItemChecked(QWidget& widget, int index)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    notifyItemState(widget, index, changed);
+}
+
+void notifyItemSelected(QWidget& widget, int index)
+{
+    QAccessible::State changed;
+    changed.selected = true;
+    notifyItemState(widget, index, changed);
+}
+
+void notifyItemsChanged(QWidget& widget)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (auto* painted = dynamic_cast<AccessiblePainted*>(QAccessible::queryAccessibleInterface(&widget)))
+        painted->retireItems();
+    QAccessibleEvent event(&widget, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
+QColor focusRingColor(const QWidget& widget)
+{
+    return widget.palette().color(QPalette::Active, QPalette::Highlight).lighter(150);
 }
 
 void ensureVisibleInScrollArea(QWidget& widget, const QRect& rect)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -25,6 +26,12 @@ public:
         bool hasMenu = false;
         bool expandable = false;
         bool expanded = false;
+        // A row of a list or tree the keyboard selects, and whether it is the selected one.
+        bool selectable = false;
+        bool selected = false;
+        // A row with a tick: pressing it ticks or unticks it.
+        bool checkable = false;
+        bool checked = false;
     };
 
     virtual int itemCount() const = 0;
@@ -56,6 +63,16 @@ void registerPaintedItemsAccessibility();
 
 // Tells assistive tools that the keyboard moved to `index` inside `widget`.
 void notifyItemFocus(QWidget& widget, int index);
+// Tells assistive tools that the item `index` of `widget` was ticked or unticked, or selected or
+// no longer.
+void notifyItemChecked(QWidget& widget, int index);
+void notifyItemSelected(QWidget& widget, int index);
+// Tells assistive tools that `widget` now paints other items (rows added, removed or reordered).
+void notifyItemsChanged(QWidget& widget);
+
+// The colour the application's focus ring is drawn in, around a control or an item of one: light
+// enough to show on a button filled with the accent colour.
+QColor focusRingColor(const QWidget& widget);
 
 // Scrolls the scroll area around `widget`, if any, as little as shows `rect` (widget coordinates).
 void ensureVisibleInScrollArea(QWidget& widget, const QRect& rect);

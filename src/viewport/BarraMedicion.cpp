@@ -16,6 +16,31 @@ namespace {
 constexpr ModoMedicion3D kModos[4] = {ModoMedicion3D::distancia, ModoMedicion3D::area, ModoMedicion3D::angulo,
                                       ModoMedicion3D::punto};
 
+// The whole word, for the object and for a screen reader; the button shows it short.
+const char* nombreModo(ModoMedicion3D modo)
+{
+    switch (modo) {
+    case ModoMedicion3D::distancia: return "Distancia";
+    case ModoMedicion3D::area: return "Área";
+    case ModoMedicion3D::angulo: return "Ángulo";
+    case ModoMedicion3D::punto: return "Punto";
+    case ModoMedicion3D::inactivo: break;
+    }
+    return "";
+}
+
+const char* objetoModo(ModoMedicion3D modo)
+{
+    switch (modo) {
+    case ModoMedicion3D::distancia: return "medirDistancia";
+    case ModoMedicion3D::area: return "medirArea";
+    case ModoMedicion3D::angulo: return "medirAngulo";
+    case ModoMedicion3D::punto: return "medirPunto";
+    case ModoMedicion3D::inactivo: break;
+    }
+    return "";
+}
+
 const char* simboloModo(ModoMedicion3D modo)
 {
     switch (modo) {
@@ -40,7 +65,8 @@ QToolButton* botonApilado(QWidget* padre, const QString& rotulo, int ancho, int 
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setFixedSize(ancho, alto);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it (a click leaves the keyboard where it was).
+    b->setFocusPolicy(Qt::TabFocus);
     QFont f = b->font();
     f.setPixelSize(8);
     b->setFont(f);
@@ -78,19 +104,27 @@ BarraMedicion::BarraMedicion(QWidget* parent) : QWidget(parent)
         const ModoMedicion3D modo = kModos[i];
         modos_[i] = botonApilado(this, rotuloModo(modo), 36, 36);
         modos_[i]->setIconSize(QSize(13, 13));
+        modos_[i]->setObjectName(QString::fromLatin1(objetoModo(modo)));
+        modos_[i]->setAccessibleName(QString::fromUtf8(nombreModo(modo)));
+        // A switch: on while its mode is the one in use (set by actualizar, not by the click).
+        modos_[i]->setCheckable(true);
         connect(modos_[i], &QToolButton::clicked, this, [this, modo] { emit modoPulsado(modo); });
         fila->addWidget(modos_[i]);
     }
 
     limpiar_ = botonApilado(this, QStringLiteral("Limpiar"), 36, 28);
     limpiar_->setIconSize(QSize(11, 11));
+    limpiar_->setObjectName(QStringLiteral("limpiarMedicion"));
     limpiar_->setToolTip(QStringLiteral("Limpiar medición"));
+    limpiar_->setAccessibleName(limpiar_->toolTip());
     connect(limpiar_, &QToolButton::clicked, this, &BarraMedicion::limpiarPulsado);
     fila->addWidget(limpiar_);
 
     cerrar_ = botonApilado(this, QStringLiteral("Cerrar"), 36, 28);
     cerrar_->setIconSize(QSize(11, 11));
+    cerrar_->setObjectName(QStringLiteral("cerrarPoligono"));
     cerrar_->setToolTip(QStringLiteral("Cerrar polígono y calcular área"));
+    cerrar_->setAccessibleName(cerrar_->toolTip());
     cerrar_->setIcon(icono(QStringLiteral("checkmark.circle.fill"), platform::systemColor(platform::SystemColor::green), 11));
     connect(cerrar_, &QToolButton::clicked, this, &BarraMedicion::cerrarPulsado);
     fila->addWidget(cerrar_);
@@ -119,6 +153,7 @@ void BarraMedicion::actualizar(const EstadoMedicion& estado)
         const bool activo = estado.modoMedicion3D == modo;
         QToolButton* b = modos_[i];
         b->setIcon(icono(QString::fromLatin1(simboloModo(modo)), activo ? amarillo : texto, 13));
+        b->setChecked(activo);
         b->setToolTip(ayudaBotonModo(modo, estado.modoMedicion3D));
         b->setStyleSheet(estiloBotonPlano(activo ? fondoActivo : colorFondoControl(), 6));
     }

@@ -142,8 +142,14 @@ void BarraViewport::setGrupoMedicion(QWidget* grupo)
         grupo->setParent(this);
         ranuraMedicion_->addWidget(grupo, 0, Qt::AlignHCenter);
         grupo->show();
-        for (QAbstractButton* b : grupo->findChildren<QAbstractButton*>())
+        // Tab goes down the bar as it is drawn: the group comes in between, not last.
+        QWidget* anterior = encuadrar_;
+        for (QAbstractButton* b : grupo->findChildren<QAbstractButton*>()) {
             b->installEventFilter(this);
+            QWidget::setTabOrder(anterior, b);
+            anterior = b;
+        }
+        QWidget::setTabOrder(anterior, corte_);
     }
 }
 

@@ -32,6 +32,12 @@ std::unique_ptr<SceneKitView::Coordinator> SceneKitView::makeCoordinator() const
 render::SceneView* SceneKitView::makeNSView(Coordinator& coordinador, QWidget* parent) const
 {
     auto* vista = new render::SceneView(parent);
+    // The mouse works it, no key does: a click takes the keyboard there, Tab passes it by.
+    vista->setObjectName(QStringLiteral("vista3D"));
+    vista->setFocusPolicy(Qt::ClickFocus);
+    vista->setAccessibleName(QStringLiteral("Vista 3D"));
+    vista->setAccessibleDescription(QStringLiteral("Modelos federados; arrastra para girar la cámara, con la rueda se "
+                                                   "acerca y un clic selecciona un elemento"));
     vista->setScene(scene);
     vista->setAllowsCameraControl(true);
     if (scene)

@@ -2,7 +2,9 @@
 // check box, slider, spin box, combo box and text field has a name of its own, not only what kind
 // of control it is; a value control is labelled by the label beside it (on this desktop a combo
 // box is named by nothing else); a slider tells the value shown beside it, not its step; a switch
-// says whether it is on; painted parts are in the tree; the play button says what it will do.
+// says whether it is on; painted parts are in the tree; the play button says what it will do. And
+// what the keyboard reaches: every Tab stop is named and shows its focus, the timeline's package
+// tree is read and worked from the keyboard, and ticked rows say they are ticked.
 
 #include "app/QUELVAApp.h"
 
@@ -12,6 +14,7 @@
 #include "federation/ControladorFederacion.h"
 #include "main_window/ContentView.h"
 #include "main_window/interferencias/HojaConfigAnalisis.h"
+#include "platform/CheckList.h"
 #include "platform/UserDate.h"
 #include "qto/ui/VentanaQTO.h"
 #include "sections/Ventana2D.h"
@@ -22,12 +25,14 @@
 #include "timeline/detector/ui/DetectorAWPView.h"
 #include "timeline/editor/ui/EditorPaqueteView.h"
 #include "timeline/impresion/RegistroImpresion.h"
+#include "timeline/ui/ArbolPaquetes.h"
 #include "timeline/ui/BarraScrubber.h"
 #include "timeline/ui/TimeLinerView.h"
 #include "timeline/ui/VistaGantt.h"
 #include "viewport/BotonCorteCamara.h"
 #include "viewport/ModoMedicion3D.h"
 #include "viewport/PopoverCorteCamara.h"
+#include "support/Activar.h"
 #include "support/CajaEnVentana.h"
 #include "support/Esperar.h"
 #include "support/VentanasHerramientas.h"
@@ -36,12 +41,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSet>
 #include <QSlider>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -49,6 +58,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -203,7 +213,15 @@ void poblar(ContentView& v)
         est.modelos.push_back(modelo);
         v.escena.scene->rootNode()->addChild(est.nodoRaiz);
     });
-    v.federacion.propiedadesIFC["ARQ"]["IfcWall/Muro"]["__tipoIFC"] = "IFCWALL";
+    // Properties of both disciplines: each heads its rows in the editor's element list, and the
+    // take-off finds two property sets.
+    auto& propiedadesMuro = v.federacion.propiedadesIFC["ARQ"]["IfcWall/Muro"];
+    propiedadesMuro["__tipoIFC"] = "IFCWALL";
+    propiedadesMuro["Constraints › Base Constraint"] = "Nivel 1";
+    propiedadesMuro["Pset_WallCommon › IsExternal"] = "TRUE";
+    auto& propiedadesViga = v.federacion.propiedadesIFC["EST"]["IfcBeam/Viga"];
+    propiedadesViga["__tipoIFC"] = "IFCBEAM";
+    propiedadesViga["Constraints › Reference Level"] = "Nivel 2";
     // Both versions of the comparison card loaded: each slot shows its remove button.
     for (const char* slot : {"BASE", "NUEVO"}) {
         scene::NodePtr version = scene::Node::make(scene::makeBox(1, 1, 1));
@@ -263,6 +281,35 @@ Ventana2D* plano2D(ContentView& v)
     v.secciones.seccionPosicion = 1.5;
     v.generarPlano2D();
     return qobject_cast<Ventana2D*>(ultima(v.secciones.vista2DWindows));
+}
+
+// The schedule of poblar as a tree: the CWA holds a CWP with the first IWP and an IWP of its
+// own; one IWP belongs to no CWA. Every IWP under the CWA is half done, the loose one done.
+void conJerarquia(ContentView& v)
+{
+    v.timeLinerStore()->modificar([](TimeLinerConfig& config) {
+        const auto paquete = [&](const char* codigo, const char* nombre, NivelAWP nivel, const char* padre,
+                                 double progreso) {
+            PaqueteAWP p;
+            p.codigo = QString::fromUtf8(codigo);
+            p.nombre = QString::fromUtf8(nombre);
+            p.nivel = nivel;
+            if (padre)
+                p.parentCodigo = QString::fromUtf8(padre);
+            p.fechaInicio = config.fechaInicio.addDays(5);
+            p.fechaFin = config.fechaInicio.addDays(40);
+            p.progreso = progreso;
+            return p;
+        };
+        for (PaqueteAWP& p : config.paquetes)
+            if (p.codigo == QStringLiteral("IWP-001")) {
+                p.parentCodigo = QStringLiteral("CWP-01");
+                p.progreso = 0.5;
+            }
+        config.paquetes.push_back(paquete("CWP-01", "Fachada norte", NivelAWP::cwp, "CWA-01", 0));
+        config.paquetes.push_back(paquete("IWP-002", "Carpinterías", NivelAWP::iwp, "CWA-01", 0.5));
+        config.paquetes.push_back(paquete("IWP-900", "Limpieza final", NivelAWP::iwp, nullptr, 1));
+    });
 }
 
 template <typename T>
@@ -440,6 +487,13 @@ std::vector<Ventana> ventanas()
          },
          true,
          {"franjaMeses", "pistaScrubber", "moneda", "modoCurvas"}},
+        {"timeline con una jerarquía",
+         [](QUELVAApp&, ContentView& v) -> QWidget* {
+             conJerarquia(v);
+             return timeline(v);
+         },
+         true,
+         {"listaPaquetes", "cuerpoGantt", "tarjetasPaquete"}},
         {"detector de paquetes",
          [](QUELVAApp&, ContentView& v) -> QWidget* {
              registrarDetectorAWP();
@@ -683,6 +737,15 @@ TEST(NombresAccesibles, SwitchesSayWhetherTheyAreOn)
              {"herramientaTexto", {"color4", "herramientaTexto"}},
              {"lapiz", {"color4", "lapiz"}},
          }},
+        {"ventana principal: barra lateral, barra del visor, leyenda e inspector",
+         {"medirDistancia", "medirArea", "medirAngulo", "medirPunto"},
+         {
+             {nullptr, {}},
+             {"medirArea", {"medirArea"}},
+             {"medirPunto", {"medirPunto"}},  // one tool at a time
+             {"medirPunto", {}},               // pressed again, it is off
+             {"medirDistancia", {"medirDistancia"}},
+         }},
         {"plano 2D",
          {"botonEtiquetas", "botonEtiquetar", "botonCota"},
          {
@@ -782,5 +845,349 @@ TEST(NombresAccesibles, ThePlayButtonSaysWhatPressingItDoes)
         auto* boton = ventana->findChild<QToolButton*>(paso);
         ASSERT_NE(boton, nullptr);
         EXPECT_FALSE(boton->toolTip().isEmpty()) << paso;
+    }
+}
+
+namespace {
+
+// What a reader hears of a painted tree or list: its items' names, the one the keyboard is on
+// and the selected ones.
+struct Oido {
+    QStringList filas;
+    QString enFoco;
+    QStringList seleccionadas;
+    QStringList abiertas;
+};
+
+Oido oir(QWidget* lista)
+{
+    Oido o;
+    QAccessibleInterface* ai = accesible(lista);
+    for (int i = 0; i < ai->childCount(); ++i) {
+        QAccessibleInterface* fila = ai->child(i);
+        const QString nombre = fila->text(QAccessible::Name);
+        o.filas << nombre;
+        if (fila->state().selected)
+            o.seleccionadas << nombre;
+        if (fila->state().expanded)
+            o.abiertas << nombre;
+        if (fila->state().focused)
+            EXPECT_EQ(o.enFoco, QString()) << "two rows have the focus";
+        if (fila->state().focused)
+            o.enFoco = nombre;
+    }
+    if (QAccessibleInterface* foco = ai->focusChild())
+        EXPECT_EQ(foco->text(QAccessible::Name), o.enFoco);
+    return o;
+}
+
+// Runs `pulsar` while a watcher reads the context menu it opens and leaves it with `salida`
+// (Escape closes it; otherwise the entry of that text is chosen).
+QStringList leerMenu(const std::function<void()>& pulsar, const QString& salida = {})
+{
+    QStringList entradas;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        vigia.stop();
+        for (QAction* a : menu->actions())
+            entradas << a->text();
+        for (QAction* a : menu->actions())
+            if (!salida.isEmpty() && a->text() == salida)
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, salida.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    vigia.start(0);
+    pulsar();
+    vigia.stop();
+    return entradas;
+}
+
+}  // namespace
+
+TEST(NombresAccesibles, TheTimelinesPackageTreeIsReadAndWorkedFromTheKeyboard)
+{
+    registrarEditorPaquete();
+    registrarImpresionTimeLiner();
+    const Sesion sesion("timeline con una jerarquía");
+    auto* ventana = qobject_cast<TimeLinerView*>(sesion.ventana());
+    ASSERT_NE(ventana, nullptr);
+    ACTIVAR_VENTANA_O_SALTAR(*ventana);
+    ControladorTimeLiner& c = ventana->controlador();
+    auto* lista = ventana->findChild<ListaPaquetes*>("listaPaquetes");
+    ASSERT_NE(lista, nullptr);
+    QAccessibleInterface* arbol = accesible(lista);
+    EXPECT_EQ(arbol->role(), QAccessible::Tree);
+    EXPECT_EQ(arbol->text(QAccessible::Name), QStringLiteral("Jerarquía AWP"));
+
+    const auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        ASSERT_TRUE(testsupport::activarVentana(*ventana));
+        QTest::keyClick(ventana->focusWidget(), k, m);
+        testsupport::entregarEventos();
+    };
+    const QString cwa = QStringLiteral("CWA-01 — Fachadas, 50%");
+    const QString cwp = QStringLiteral("CWP-01 — Fachada norte, 50%");
+    const QString iwp1 = QStringLiteral("IWP-001 — Muros de fachada, 50%");
+    const QString iwp2 = QStringLiteral("IWP-002 — Carpinterías, 50%");
+    const QString suelto = QStringLiteral("IWP-900 — Limpieza final, 100%");
+    const QStringList cerrado{cwa, suelto};
+    const QStringList abierto{cwa, cwp, iwp1, iwp2, suelto};
+
+    // Tab from the currency picker lands on the tree, on its first row.
+    auto* moneda = ventana->findChild<QWidget*>("moneda");
+    ASSERT_NE(moneda, nullptr);
+    moneda->setFocus(Qt::TabFocusReason);
+    tecla(Qt::Key_Tab);
+    ASSERT_EQ(ventana->focusWidget(), lista);
+
+    const struct {
+        Qt::Key tecla;
+        QStringList filas;
+        QString enFoco;
+        QString seleccionada;  // empty: none
+    } pasos[] = {
+        {Qt::Key_unknown, cerrado, cwa, {}},  // as Tab left it
+        {Qt::Key_Right, abierto, cwa, {}},
+        {Qt::Key_Down, abierto, cwp, cwp},
+        {Qt::Key_Down, abierto, iwp1, iwp1},
+        {Qt::Key_End, abierto, suelto, suelto},
+        {Qt::Key_Up, abierto, iwp2, iwp2},
+        {Qt::Key_Home, abierto, cwa, cwa},
+        {Qt::Key_Space, abierto, cwa, {}},  // as a click on the selected row: cleared
+        {Qt::Key_Space, abierto, cwa, cwa},
+        {Qt::Key_Left, cerrado, cwa, cwa},
+        {Qt::Key_Down, cerrado, suelto, suelto},
+    };
+    for (const auto& paso : pasos) {
+        SCOPED_TRACE(QKeySequence(paso.tecla).toString().toStdString());
+        if (paso.tecla != Qt::Key_unknown)
+            tecla(paso.tecla);
+        if (HasFatalFailure())
+            return;
+        const Oido oido = oir(lista);
+        EXPECT_EQ(oido.filas, paso.filas);
+        EXPECT_EQ(oido.enFoco, paso.enFoco);
+        EXPECT_EQ(oido.seleccionadas, paso.seleccionada.isEmpty() ? QStringList() : QStringList{paso.seleccionada});
+        EXPECT_EQ(oido.abiertas, paso.filas == abierto ? QStringList{cwa} : QStringList());
+        const auto& sel = c.estado().seleccionado;
+        EXPECT_EQ(sel ? sel->codigo : QString(), paso.seleccionada.section(QLatin1Char(' '), 0, 0));
+    }
+
+    // Return opens the editor of the row's package, as its pencil does.
+    tecla(Qt::Key_Return);
+    QPointer<QDialog> editor = qobject_cast<QDialog*>(dialogoVisible(*ventana));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(c.paqueteEditando().codigo, QStringLiteral("IWP-900"));
+    editor->reject();
+    ESPERAR_QUE((!editor || !editor->isVisible()) && ventana->focusWidget() == lista);
+
+    // An IWP row has no menu; a CWA's opens from the menu key or Shift+F10, and what is chosen
+    // there is done for that row's package.
+    EXPECT_FALSE(arbol->child(1)->state().hasPopup);
+    tecla(Qt::Key_Home);
+    EXPECT_TRUE(arbol->child(0)->state().hasPopup);
+    const QStringList menu{QStringLiteral("Ver Ficha AWP"), QStringLiteral("Editar paquete")};
+    EXPECT_EQ(leerMenu([&] { tecla(Qt::Key_Menu); }), menu);
+    EXPECT_EQ(leerMenu([&] { tecla(Qt::Key_F10, Qt::ShiftModifier); }, QStringLiteral("Ver Ficha AWP")), menu);
+    ESPERAR_QUE(c.estado().fichaAWP.has_value() && dialogoVisible(*ventana) != nullptr);
+    EXPECT_EQ(c.estado().fichaAWP->codigo, QStringLiteral("CWA-01"));
+}
+
+TEST(NombresAccesibles, TickedRowsSayTheyAreTickedAndHeadingsAreNotRows)
+{
+    // Each list is a named list of its headings and rows; the keyboard goes from row to row past
+    // the headings, Space ticks, and a reader hears each row checkable and checked exactly when
+    // it shows its tick. An assistive tool's toggle ticks as Space does.
+    struct Paso {
+        Qt::Key tecla;  // Key_unknown: the tool's toggle on the row in focus
+        QString enFoco;
+        QStringList marcadas;
+    };
+    const struct {
+        const char* ventana;
+        const char* lista;
+        QString nombre;
+        QStringList encabezados;
+        std::vector<Paso> pasos;
+    } casos[] = {
+        {"editor de un paquete guardado",
+         "listaElementos",
+         QStringLiteral("Elementos vinculados"),
+         {QStringLiteral("ARQ"), QStringLiteral("EST")},
+         {
+             {Qt::Key_Tab, QStringLiteral("IfcWall/Muro"), {}},
+             {Qt::Key_Space, QStringLiteral("IfcWall/Muro"), {QStringLiteral("IfcWall/Muro")}},
+             {Qt::Key_Down, QStringLiteral("IfcBeam/Viga"), {QStringLiteral("IfcWall/Muro")}},
+             {Qt::Key_Down, QStringLiteral("IfcBeam/Viga"), {QStringLiteral("IfcWall/Muro")}},
+             {Qt::Key_Space, QStringLiteral("IfcBeam/Viga"), {QStringLiteral("IfcWall/Muro"), QStringLiteral("IfcBeam/Viga")}},
+             {Qt::Key_Up, QStringLiteral("IfcWall/Muro"), {QStringLiteral("IfcWall/Muro"), QStringLiteral("IfcBeam/Viga")}},
+             {Qt::Key_unknown, QStringLiteral("IfcWall/Muro"), {QStringLiteral("IfcBeam/Viga")}},
+         }},
+        {"parámetros de la cuantificación",
+         "listaParametros",
+         QStringLiteral("Parámetros IFC detectados"),
+         {QStringLiteral("Constraints"), QStringLiteral("Pset_WallCommon")},
+         {
+             {Qt::Key_Tab, QStringLiteral("Base Constraint"), {}},
+             {Qt::Key_Down, QStringLiteral("Reference Level"), {}},
+             {Qt::Key_Space, QStringLiteral("Reference Level"), {QStringLiteral("Reference Level")}},
+             {Qt::Key_Down, QStringLiteral("IsExternal"), {QStringLiteral("Reference Level")}},
+             {Qt::Key_unknown, QStringLiteral("IsExternal"), {QStringLiteral("Reference Level"), QStringLiteral("IsExternal")}},
+             {Qt::Key_Home, QStringLiteral("Base Constraint"), {QStringLiteral("Reference Level"), QStringLiteral("IsExternal")}},
+             {Qt::Key_Space, QStringLiteral("Base Constraint"),
+              {QStringLiteral("Base Constraint"), QStringLiteral("Reference Level"), QStringLiteral("IsExternal")}},
+             {Qt::Key_End, QStringLiteral("IsExternal"),
+              {QStringLiteral("Base Constraint"), QStringLiteral("Reference Level"), QStringLiteral("IsExternal")}},
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ventana);
+        const Sesion sesion(c.ventana);
+        auto* lista = visibleEnVentana<platform::CheckList>(sesion, c.lista);
+        ASSERT_NE(lista, nullptr);
+        QWidget& ventana = *lista->window();
+        ACTIVAR_VENTANA_O_SALTAR(ventana);
+        QAccessibleInterface* ai = accesible(lista);
+        EXPECT_EQ(ai->role(), QAccessible::List);
+        EXPECT_EQ(ai->text(QAccessible::Name), c.nombre);
+
+        for (const Paso& paso : c.pasos) {
+            SCOPED_TRACE(paso.tecla == Qt::Key_unknown ? std::string("toggle")
+                                                      : QKeySequence(paso.tecla).toString().toStdString());
+            ASSERT_TRUE(testsupport::activarVentana(ventana));
+            if (paso.tecla == Qt::Key_Tab) {
+                lista->setFocus(Qt::TabFocusReason);
+            } else if (paso.tecla == Qt::Key_unknown) {
+                QAccessibleInterface* foco = ai->focusChild();
+                ASSERT_NE(foco, nullptr);
+                ASSERT_TRUE(foco->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                foco->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            } else {
+                QTest::keyClick(lista, paso.tecla);
+            }
+            testsupport::entregarEventos();
+
+            QStringList encabezados, marcadas;
+            QString enFoco;
+            for (int i = 0; i < ai->childCount(); ++i) {
+                QAccessibleInterface* fila = ai->child(i);
+                const QString nombre = fila->text(QAccessible::Name);
+                const QAccessible::State estado = fila->state();
+                if (fila->role() == QAccessible::Heading) {
+                    encabezados << nombre;
+                    EXPECT_FALSE(estado.checkable || estado.selectable || estado.focusable) << nombre.toStdString();
+                    continue;
+                }
+                EXPECT_EQ(fila->role(), QAccessible::CheckBox) << nombre.toStdString();
+                EXPECT_TRUE(estado.checkable) << nombre.toStdString();
+                if (estado.checked)
+                    marcadas << nombre;
+                if (estado.focused)
+                    enFoco = nombre;
+            }
+            EXPECT_EQ(encabezados, c.encabezados);
+            EXPECT_EQ(enFoco, paso.enFoco);
+            const auto ordenadas = [](QStringList l) {
+                l.sort();
+                return l;
+            };
+            EXPECT_EQ(ordenadas(marcadas), ordenadas(paso.marcadas));
+        }
+    }
+}
+
+namespace {
+
+// What a reader says of the control Tab stopped on: the item in it that has the keyboard, or the
+// control's name, or for a combo box its label.
+QString nombreDeParada(QWidget* w)
+{
+    QAccessibleInterface* ai = accesible(w);
+    if (!ai)
+        return {};
+    if (QAccessibleInterface* hijo = ai->focusChild(); hijo && hijo != ai && !hijo->text(QAccessible::Name).isEmpty())
+        return hijo->text(QAccessible::Name);
+    const QString nombre = ai->text(QAccessible::Name);
+    if (ai->role() == QAccessible::ComboBox)
+        return etiquetas(ai).join(QLatin1Char(' '));
+    return soloDiceElTipo(nombre) ? QString() : nombre;
+}
+
+}  // namespace
+
+TEST(NombresAccesibles, EveryTabStopIsNamedAndShowsItsFocus)
+{
+    // Tab goes round the window once, from its first stop back to it. Each stop is read out by a
+    // name of its own and looks otherwise while it has the keyboard. What only the mouse works
+    // (the 3D view) or what scrolls for a stop inside it is not a stop; the measurement tools are.
+    const struct {
+        const char* ventana;
+        std::vector<const char*> alcanza;
+        std::vector<const char*> noAlcanza;
+    } casos[] = {
+        {"ventana principal: barra lateral, barra del visor, leyenda e inspector",
+         {"medirDistancia", "medirArea", "medirAngulo", "medirPunto", "desplazamientoPropiedades"},
+         {"vista3D"}},
+        {"timeline con una jerarquía",
+         {"moneda", "listaPaquetes", "segmentoEVM", "tarjetasPaquete"},
+         {"desplazamientoArbol", "desplazamientoGantt", "desplazamientoEVM", "cuerpoGantt"}},
+        {"timeline con la curva S", {"modoCurvas"}, {"desplazamientoEVM"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ventana);
+        const Sesion sesion(c.ventana);
+        ASSERT_NE(sesion.ventana(), nullptr);
+        QWidget& ventana = *sesion.ventana()->window();
+        ACTIVAR_VENTANA_O_SALTAR(ventana);
+        // The pointer off every control: none shows a hover.
+        QTest::mouseMove(ventana.windowHandle(), QPoint(ventana.width() - 2, ventana.height() - 2));
+        const auto tecla = [&](Qt::Key k) {
+            ASSERT_TRUE(testsupport::activarVentana(ventana));
+            QTest::keyClick(ventana.focusWidget() ? ventana.focusWidget() : &ventana, k);
+            testsupport::entregarEventos();
+        };
+
+        ventana.setFocus(Qt::OtherFocusReason);
+        tecla(Qt::Key_Tab);
+        QList<QPointer<QWidget>> paradas;
+        std::map<QWidget*, QImage> conFoco;
+        QStringList sinNombre;
+        QSet<QString> alcanzados;
+        for (int i = 0; i < 400; ++i) {
+            QWidget* foco = ventana.focusWidget();
+            ASSERT_NE(foco, nullptr);
+            if (!paradas.isEmpty() && foco == paradas.front() && paradas.back() != foco)
+                break;  // round
+            if (paradas.isEmpty() || paradas.back() != foco) {
+                paradas << foco;
+                alcanzados << foco->objectName();
+                conFoco.emplace(foco, foco->grab().toImage());
+            }
+            if (nombreDeParada(foco).trimmed().isEmpty())
+                sinNombre << ruta(foco);
+            tecla(Qt::Key_Tab);
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_GT(paradas.size(), 3);
+        EXPECT_TRUE(sinNombre.isEmpty()) << "sin nombre:\n" << sinNombre.join(QLatin1Char('\n')).toStdString();
+        QStringList recorrido;
+        for (const QPointer<QWidget>& w : paradas)
+            recorrido << (w ? ruta(w.data()) : QStringLiteral("(cerrado)"));
+        for (const char* objeto : c.alcanza)
+            EXPECT_TRUE(alcanzados.contains(QString::fromLatin1(objeto)))
+                << objeto << " is not a stop; the stops:\n" << recorrido.join(QLatin1Char('\n')).toStdString();
+        for (const char* objeto : c.noAlcanza)
+            EXPECT_FALSE(alcanzados.contains(QString::fromLatin1(objeto))) << objeto << " is a stop";
+
+        // Each stop looked otherwise with the keyboard on it than now, with the keyboard away.
+        ASSERT_TRUE(testsupport::activarVentana(ventana));
+        ventana.setFocus(Qt::OtherFocusReason);
+        testsupport::entregarEventos();
+        for (const QPointer<QWidget>& w : paradas)
+            if (w && w->isVisible() && !w->hasFocus())
+                EXPECT_NE(w->grab().toImage(), conFoco.at(w.data())) << "no focus shown: " << ruta(w.data()).toStdString();
     }
 }

@@ -4,6 +4,7 @@
 #include "main_window/ContentView.h"
 #include "main_window/inspector/FilasPropiedades.h"
 #include "platform/NumberFormat.h"
+#include "platform/PaintedItems.h"
 #include "platform/Symbols.h"
 #include "platform/TextBreaks.h"
 #include "platform/SystemColors.h"
@@ -322,12 +323,18 @@ void ColumnaInspector::construirPropiedades(QVBoxLayout* col)
     v->addStretch(1);
 
     auto* desplazable = new QScrollArea(contenido_);
+    desplazable->setObjectName(QStringLiteral("desplazamientoPropiedades"));
     desplazable->setWidget(lista);
     desplazable->setWidgetResizable(true);
     desplazable->setFrameShape(QFrame::NoFrame);
     desplazable->setMaximumHeight(320);
     desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // A stop for Tab, so that the keys scroll a long list: named, and ringed while it has the keys.
+    desplazable->setAccessibleName(QStringLiteral("Propiedades"));
+    desplazable->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                              " QScrollArea { border: 2px solid transparent; border-radius: 4px; }"
+                                              " QScrollArea:focus { border-color: %1; }")
+                                   .arg(platform::focusRingColor(*this).name()));
     col->addWidget(desplazable);
 
     auto* deseleccionar = new QPushButton(QStringLiteral("Deseleccionar"), contenido_);

@@ -1,5 +1,6 @@
 #include "qto/ui/SheetParametrosIFC.h"
 
+#include "platform/CheckList.h"
 #include "platform/SheetButtonRow.h"
 #include "platform/Symbols.h"
 #include "qto/ui/EstiloQTO.h"
@@ -37,6 +38,11 @@ QFrame* divisor()
     return linea;
 }
 
+QString textoCuenta(qlonglong cuenta)
+{
+    return QString::number(cuenta) + QStringLiteral(" elem.");
+}
+
 // A property set heading, or a row: checkbox, name over key, count.
 class DelegadoParametro : public QStyledItemDelegate {
 public:
@@ -65,7 +71,7 @@ public:
         const QWidget* w = opcion.widget;
         (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &caja, p, w);
 
-        const QString cuenta = QString::number(index.data(kRolCuenta).toLongLong()) + QStringLiteral(" elem.");
+        const QString cuenta = textoCuenta(index.data(kRolCuenta).toLongLong());
         const QFont fCuenta = estiloqto::fuente(9);
         const int anchoCuenta = QFontMetrics(fCuenta).horizontalAdvance(cuenta);
         const QRect textos(r.left() + 24, r.top() + 3, r.width() - 24 - anchoCuenta - 8, r.height() - 6);
@@ -216,8 +222,9 @@ SheetParametrosIFC::SheetParametrosIFC(std::vector<ParamDisponible> disponibles,
     // The list, or the no-results text.
     contenido_ = new QStackedWidget;
     modelo_ = new QStandardItemModel(this);
-    lista_ = new QListView;
+    lista_ = new platform::CheckList(kRolEsSeccion, kRolMarcado);
     lista_->setObjectName(QStringLiteral("listaParametros"));
+    lista_->setAccessibleName(QStringLiteral("Parámetros IFC detectados"));
     lista_->setModel(modelo_);
     lista_->setItemDelegate(new DelegadoParametro(lista_));
     lista_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -228,6 +235,8 @@ SheetParametrosIFC::SheetParametrosIFC(std::vector<ParamDisponible> disponibles,
         if (!i.data(kRolEsSeccion).toBool())
             alternar(i.data(kRolClave).toString());
     });
+    connect(lista_, &platform::CheckList::alternarPedido, this,
+            [this](int fila) { alternar(modelo_->item(fila)->data(kRolClave).toString()); });
     auto* vacio = new QWidget;
     auto* colVacio = new QVBoxLayout(vacio);
     colVacio->addStretch();
@@ -308,6 +317,7 @@ void SheetParametrosIFC::reconstruirLista()
             auto* fila = new QStandardItem(p.nombre);
             fila->setData(p.clave, kRolClave);
             fila->setData(qlonglong(p.cuenta), kRolCuenta);
+            fila->setData(p.clave + QStringLiteral(", ") + textoCuenta(p.cuenta), Qt::AccessibleDescriptionRole);
             fila->setData(false, kRolEsSeccion);
             modelo_->appendRow(fila);
         }

@@ -10,11 +10,14 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QStandardItemModel;
 class QToolButton;
+
+namespace platform {
+class CheckList;
+}
 
 namespace quelva {
 
@@ -54,7 +57,7 @@ private:
     QLabel* cuentaSeleccion_ = nullptr;
     QStackedWidget* contenido_ = nullptr;
     QLabel* sinResultados_ = nullptr;
-    QListView* lista_ = nullptr;
+    platform::CheckList* lista_ = nullptr;
     QStandardItemModel* modelo_ = nullptr;
 };
 

@@ -9,8 +9,10 @@
 #include "platform/Symbols.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -51,7 +53,10 @@ double escribir(QPainter& p, double x, const QRectF& fila, const QString& texto,
 
 ListaPaquetes::ListaPaquetes(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
 {
+    // Before anything asks for its accessible object, which is then kept.
+    platform::registerPaintedItemsAccessibility();
     setObjectName(QStringLiteral("listaPaquetes"));
+    setAccessibleName(QStringLiteral("Jerarquía AWP"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     actualizarFilas();
 }
@@ -59,8 +64,32 @@ ListaPaquetes::ListaPaquetes(ControladorTimeLiner& controlador, QWidget* parent)
 void ListaPaquetes::actualizarFilas()
 {
     filas_ = c_.filasVisibles();
+    // The keyboard stays on its package; when that row is gone, on the row now in its place.
+    if (const int fila = filaDe(focoId_); fila >= 0)
+        foco_ = fila;
+    else
+        foco_ = filas_.empty() ? -1 : std::clamp(foco_, 0, int(filas_.size()) - 1);
+    focoId_ = foco_ >= 0 ? filas_[std::size_t(foco_)].pkg.id : QUuid();
+    // No rows, no stop for Tab.
+    setFocusPolicy(filas_.empty() ? Qt::NoFocus : Qt::StrongFocus);
     setFixedHeight(int(filas_.size()) * ROW_H);
     updateGeometry();
+    update();
+    platform::notifyItemsChanged(*this);
+    seleccion_.reset();
+    actualizarSeleccion();
+}
+
+void ListaPaquetes::actualizarSeleccion()
+{
+    const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
+    const std::optional<QUuid> seleccion = sel ? std::optional<QUuid>(sel->id) : std::nullopt;
+    if (seleccion != seleccion_) {
+        for (const std::optional<QUuid>& id : {seleccion_, seleccion})
+            if (id)
+                platform::notifyItemSelected(*this, filaDe(*id));
+        seleccion_ = seleccion;
+    }
     update();
 }
 
@@ -92,6 +121,34 @@ int ListaPaquetes::filaEn(QPointF punto) const
     return i >= 0 && i < int(filas_.size()) ? i : -1;
 }
 
+int ListaPaquetes::filaDe(const QUuid& id) const
+{
+    if (id.isNull())
+        return -1;
+    for (std::size_t i = 0; i < filas_.size(); ++i)
+        if (filas_[i].pkg.id == id)
+            return int(i);
+    return -1;
+}
+
+QString ListaPaquetes::progresoFila(int fila) const
+{
+    const PaqueteAWP& pkg = filas_[std::size_t(fila)].pkg;
+    const double avance = esResumen(pkg) ? c_.progresoAgregadoEfectivo(pkg) : c_.progresoEfectivo(pkg);
+    return platform::qformat("%.0f%%", avance * 100);
+}
+
+QString ListaPaquetes::textoFila(int fila) const
+{
+    if (fila < 0 || fila >= int(filas_.size()))
+        return {};
+    const PaqueteAWP& pkg = filas_[std::size_t(fila)].pkg;
+    QString texto = pkg.codigo;
+    if (!pkg.nombre.isEmpty() && pkg.nombre != pkg.codigo)
+        texto += QStringLiteral(" — ") + pkg.nombre;
+    return texto + QStringLiteral(", ") + progresoFila(fila);
+}
+
 void ListaPaquetes::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
@@ -109,10 +166,15 @@ void ListaPaquetes::paintEvent(QPaintEvent* event)
             fondo.addRoundedRect(fila.adjusted(0, 1, 0, -1), 4, 4);
             p.fillPath(fondo, QColor(255, 255, 255, 20));
         }
+        if (i == foco_ && hasFocus()) {
+            p.setPen(QPen(platform::focusRingColor(*this), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(fila.adjusted(1, 1.5, -1, -1.5), 4, 4);
+        }
         const QRectF lapizR = lapiz(i);
         const double limite = lapizR.left() - 4;
         double x = margenFila + f.sangria * 10;
-        QString progreso;
+        const QString progreso = progresoFila(i);
         QColor colorProgreso = estilo::secundario();
         if (esResumen(pkg)) {
             if (pkg.nivel == NivelAWP::cwa) {
@@ -129,9 +191,7 @@ void ListaPaquetes::paintEvent(QPaintEvent* event)
                                   estilo::sistema(cwa ? platform::SystemColor::blue : platform::SystemColor::purple));
             x += 16;
             x = escribir(p, x, fila, pkg.codigo, estilo::fuente(11, QFont::DemiBold), estilo::texto(), limite - 34) + 5;
-            const double avance = c_.progresoAgregadoEfectivo(pkg);
-            progreso = platform::qformat("%.0f%%", avance * 100);
-            colorProgreso = estilo::colorAvance(avance, estilo::secundario());
+            colorProgreso = estilo::colorAvance(c_.progresoAgregadoEfectivo(pkg), estilo::secundario());
         } else {
             x += 10 + 10;
             QPainterPath cuadro;
@@ -139,7 +199,6 @@ void ListaPaquetes::paintEvent(QPaintEvent* event)
             p.fillPath(cuadro, estilo::colorAvance(pkg.progreso, QColor::fromRgbF(0.45f, 0.45f, 0.45f)));
             x += 7 + 5;
             x = escribir(p, x, fila, pkg.codigo, estilo::fuente(10, QFont::Medium), estilo::texto(), limite - 34) + 5;
-            progreso = platform::qformat("%.0f%%", c_.progresoEfectivo(pkg) * 100);
         }
         const QFontMetricsF m9(fuente9);
         const double anchoProgreso = m9.horizontalAdvance(progreso);
@@ -183,6 +242,7 @@ void ListaPaquetes::mousePressEvent(QMouseEvent* event)
     const int i = filaEn(event->position());
     if (i < 0)
         return;
+    irA(i, false);
     // Copies: the actions may rebuild the rows.
     const PaqueteAWP pkg = filas_[std::size_t(i)].pkg;
     if (pkg.nivel == NivelAWP::cwa && chevron(i).contains(event->position()))
@@ -195,20 +255,167 @@ void ListaPaquetes::mousePressEvent(QMouseEvent* event)
 
 void ListaPaquetes::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int i = filaEn(event->pos());
-    if (i < 0 || !esResumen(filas_[std::size_t(i)].pkg))
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showItemMenu(foco_);
         return;
-    const PaqueteAWP pkg = filas_[std::size_t(i)].pkg;
+    }
+    mostrarMenu(filaEn(event->pos()), event->globalPos());
+}
+
+void ListaPaquetes::showItemMenu(int fila)
+{
+    if (fila < 0 || fila >= int(filas_.size()))
+        return;
+    const QRectF r = rectFila(fila);
+    mostrarMenu(fila, mapToGlobal(QPointF(r.left() + 24, r.center().y()).toPoint()));
+}
+
+void ListaPaquetes::mostrarMenu(int fila, QPoint global)
+{
+    if (fila < 0 || fila >= int(filas_.size()) || !esResumen(filas_[std::size_t(fila)].pkg))
+        return;
+    const PaqueteAWP pkg = filas_[std::size_t(fila)].pkg;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("menuPaquete"));
     QAction* ficha = menu.addAction(platform::symbolIcon(QStringLiteral("doc.text.magnifyingglass")),
                                     QStringLiteral("Ver Ficha AWP"));
     QAction* editar = menu.addAction(platform::symbolIcon(QStringLiteral("pencil")), QStringLiteral("Editar paquete"));
-    QAction* elegida = menu.exec(event->globalPos());
+    QAction* elegida = menu.exec(global);
     if (elegida == ficha)
         c_.abrirFicha(pkg);
     else if (elegida == editar)
         c_.editarPaquete(pkg);
+}
+
+void ListaPaquetes::keyPressEvent(QKeyEvent* event)
+{
+    const int n = int(filas_.size());
+    if (n == 0)
+        return QWidget::keyPressEvent(event);
+    const int actual = foco_ >= 0 ? foco_ : 0;
+    const int pagina = std::max(1, visibleRegion().boundingRect().height() / ROW_H - 1);
+    const auto mover = [&](int fila) { irA(std::clamp(fila, 0, n - 1), true); };
+    const bool sinModificadores = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        showItemMenu(actual);
+        return;
+    }
+    if (!sinModificadores)
+        return QWidget::keyPressEvent(event);
+    // Copies: the actions may rebuild the rows.
+    const PaqueteAWP pkg = filas_[std::size_t(actual)].pkg;
+    const bool abierta = c_.estado().expandidosCWA.count(pkg.codigo) > 0;
+    switch (event->key()) {
+    case Qt::Key_Up: mover(actual - 1); break;
+    case Qt::Key_Down: mover(foco_ >= 0 ? actual + 1 : 0); break;
+    case Qt::Key_PageUp: mover(actual - pagina); break;
+    case Qt::Key_PageDown: mover(actual + pagina); break;
+    case Qt::Key_Home: mover(0); break;
+    case Qt::Key_End: mover(n - 1); break;
+    case Qt::Key_Space:
+        irA(actual, false);
+        c_.seleccionarPaquete(pkg);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        irA(actual, false);
+        c_.editarPaquete(pkg);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        // A CWA opens to the right and closes to the left.
+        if (pkg.nivel == NivelAWP::cwa && abierta == (event->key() == Qt::Key_Left))
+            c_.alternarExpandidoCWA(pkg);
+        break;
+    default: return QWidget::keyPressEvent(event);
+    }
+}
+
+void ListaPaquetes::irA(int fila, bool seleccionar)
+{
+    if (fila < 0 || fila >= int(filas_.size()))
+        return;
+    const QRectF antes = foco_ >= 0 ? rectFila(foco_) : QRectF();
+    foco_ = fila;
+    focoId_ = filas_[std::size_t(fila)].pkg.id;
+    update(antes.toAlignedRect());
+    update(rectFila(fila).toAlignedRect());
+    platform::ensureVisibleInScrollArea(*this, rectFila(fila).toAlignedRect());
+    platform::notifyItemFocus(*this, fila);
+    const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
+    if (seleccionar && !(sel && sel->id == focoId_)) {
+        const PaqueteAWP pkg = filas_[std::size_t(fila)].pkg;  // the selection may rebuild the rows
+        c_.seleccionarPaquete(pkg);
+    }
+}
+
+void ListaPaquetes::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A click puts the keyboard on the row it hits: scrolling to another now would move that row
+    // from under the pointer.
+    if (event->reason() == Qt::MouseFocusReason) {
+        if (foco_ >= 0)
+            update(rectFila(foco_).toAlignedRect());
+        return;
+    }
+    // The selected row, else the one the keyboard was on, else the first.
+    const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
+    int fila = sel ? filaDe(sel->id) : -1;
+    if (fila < 0)
+        fila = foco_ >= 0 ? foco_ : 0;
+    irA(fila, false);
+}
+
+void ListaPaquetes::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (foco_ >= 0)
+        update(rectFila(foco_).toAlignedRect());
+}
+
+// --- the rows for assistive tools ---------------------------------------------------------------
+
+platform::PaintedItems::Item ListaPaquetes::item(int index) const
+{
+    Item i;
+    if (index < 0 || index >= int(filas_.size()))
+        return i;
+    const PaqueteAWP& pkg = filas_[std::size_t(index)].pkg;
+    const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
+    i.role = QAccessible::TreeItem;
+    i.name = textoFila(index);
+    i.rect = rectFila(index).toAlignedRect();
+    i.focusable = true;
+    i.selectable = true;
+    i.selected = sel && sel->id == pkg.id;
+    i.hasMenu = esResumen(pkg);
+    i.expandable = pkg.nivel == NivelAWP::cwa;
+    i.expanded = i.expandable && c_.estado().expandidosCWA.count(pkg.codigo) > 0;
+    return i;
+}
+
+void ListaPaquetes::pressItem(int index)
+{
+    if (index < 0 || index >= int(filas_.size()))
+        return;
+    irA(index, false);
+    const PaqueteAWP pkg = filas_[std::size_t(index)].pkg;
+    c_.seleccionarPaquete(pkg);
+}
+
+QStringList ListaPaquetes::focusKeys() const
+{
+    return focoId_.isNull() ? QStringList() : QStringList{focoId_.toString(QUuid::WithoutBraces)};
+}
+
+bool ListaPaquetes::focusItemByKey(const QString& key)
+{
+    const int fila = filaDe(QUuid::fromString(key));
+    if (fila < 0)
+        return false;
+    irA(fila, false);
+    return true;
 }
 
 ArbolPaquetes::ArbolPaquetes(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
@@ -256,6 +463,8 @@ ArbolPaquetes::ArbolPaquetes(ControladorTimeLiner& controlador, QWidget* parent)
     desplazable->setFrameShape(QFrame::NoFrame);
     desplazable->setWidgetResizable(true);
     desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows take the keyboard; the area around them only scrolls.
+    desplazable->setFocusPolicy(Qt::NoFocus);
     lista_ = new ListaPaquetes(controlador);
     auto* contenedor = new QWidget;
     auto* cc = new QVBoxLayout(contenedor);
@@ -328,7 +537,7 @@ void ArbolPaquetes::refrescar()
     if (version_ != c_.store().version() || expandidos_ != c_.estado().expandidosCWA)
         refrescarConfig();
     else
-        lista_->update();
+        lista_->actualizarSeleccion();
 }
 
 }  // namespace quelva

@@ -10,7 +10,9 @@
 #include "platform/NumberFormat.h"
 #include "platform/Symbols.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -102,6 +104,7 @@ FilaMetrica::FilaMetrica(QColor color, const QString& etiqueta, QWidget* parent)
     : QWidget(parent), color_(color), etiqueta_(etiqueta)
 {
     setFixedHeight(16);
+    setAccessibleName(etiqueta_.simplified());
 }
 
 void FilaMetrica::setValor(const QString& valor)
@@ -109,6 +112,8 @@ void FilaMetrica::setValor(const QString& valor)
     if (valor_ == valor)
         return;
     valor_ = valor;
+    // What a reader says: the label and the value, as the row shows them.
+    setAccessibleName(etiqueta_.simplified() + QStringLiteral(": ") + valor_);
     update();
 }
 
@@ -140,6 +145,7 @@ void TarjetaIndicador::setValor(double valor)
         return;
     texto_ = t;
     color_ = c;
+    setAccessibleName(etiqueta_.simplified() + QStringLiteral(": ") + texto_);
     update();
 }
 
@@ -245,7 +251,9 @@ void TarjetaHorasHombre::refrescar(const FigurasHorasHombre& f)
 ListaTarjetasPaquete::ListaTarjetasPaquete(ControladorTimeLiner& controlador, QWidget* parent)
     : QWidget(parent), c_(controlador)
 {
+    platform::registerPaintedItemsAccessibility();
     setObjectName(QStringLiteral("tarjetasPaquete"));
+    setAccessibleName(QStringLiteral("Paquetes"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }
@@ -303,6 +311,14 @@ void ListaTarjetasPaquete::disponer()
     alto_ = y;
     setFixedHeight(int(std::ceil(alto_)));
     updateGeometry();
+    // The keyboard stays on its package's card, else on the card now in its place.
+    if (const int i = tarjetaDe(focoId_); i >= 0)
+        foco_ = i;
+    else
+        foco_ = tarjetas_.empty() ? -1 : std::clamp(foco_, 0, int(tarjetas_.size()) - 1);
+    focoId_ = foco_ >= 0 ? tarjetas_[std::size_t(foco_)].pkg.id : QUuid();
+    setFocusPolicy(tarjetas_.empty() ? Qt::NoFocus : Qt::StrongFocus);
+    platform::notifyItemsChanged(*this);
 }
 
 void ListaTarjetasPaquete::paintEvent(QPaintEvent* event)
@@ -315,12 +331,44 @@ void ListaTarjetasPaquete::paintEvent(QPaintEvent* event)
                                     [](const Tarjeta& t, double y) { return t.y + t.alto < y; });
     for (auto it = primera; it != tarjetas_.end() && it->y <= expuesto.bottom(); ++it)
         pintarTarjeta(p, *it);
+    if (hasFocus() && foco_ >= 0) {
+        p.setPen(QPen(platform::focusRingColor(*this), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(rectTarjeta(std::size_t(foco_)).adjusted(1, 1, -1, -1), 6, 6);
+    }
+}
+
+ListaTarjetasPaquete::Textos ListaTarjetasPaquete::textos(const Tarjeta& t) const
+{
+    const QString& moneda = c_.config().moneda;
+    const FigurasPaquete f = figurasPaquete(c_.indice(), t.pkg, c_.modoAvance());
+    Textos x;
+    x.avance = platform::qformat("%.0f%%", f.progreso * 100);
+    if (t.dinero) {
+        x.presupuesto = QStringLiteral("Pres: ") + formatoMoneda(f.presupuesto, moneda);
+        x.real = QStringLiteral("Real: ") + formatoMoneda(f.costoReal, moneda);
+        x.valorGanado = QStringLiteral("EV: ") + formatoMoneda(f.valorGanado, moneda);
+        x.cpi = QStringLiteral("CPI ") + textoIndice(f.cpi);
+    }
+    if (t.horas) {
+        x.horas = formatoHH(f.hh);
+        x.productividad = QStringLiteral("Prod. ") + textoIndice(f.productividad);
+    }
+    if (t.desfase) {
+        if (f.desfaseInicio)
+            x.desfaseInicio = textoDesfase(QStringLiteral("Inicio"), *f.desfaseInicio);
+        if (f.desfaseFin)
+            x.desfaseFin = textoDesfase(QStringLiteral("Fin"), *f.desfaseFin);
+    }
+    if (t.iwps)
+        x.iwps = QString::number(f.iwpsIncluidos.value_or(0)) + QStringLiteral(" IWP(s) incluidos");
+    return x;
 }
 
 void ListaTarjetasPaquete::pintarTarjeta(QPainter& p, const Tarjeta& t)
 {
-    const TimeLinerConfig& config = c_.config();
     const FigurasPaquete f = figurasPaquete(c_.indice(), t.pkg, c_.modoAvance());
+    const Textos tx = textos(t);
     const QRectF caja(0.25, t.y + 0.25, width() - 0.5, t.alto - 0.5);
     QPainterPath fondo;
     fondo.addRoundedRect(caja, 6, 6);
@@ -339,7 +387,7 @@ void ListaTarjetasPaquete::pintarTarjeta(QPainter& p, const Tarjeta& t)
     platform::paintSymbol(p, QRectF(x0, yc - 5, 10, 10), QString::fromLatin1(n.simbolo), sistema(n.color));
     p.setFont(estilo::fuente(10, QFont::Bold));
     p.setPen(colorAvance);
-    const double anchoAvance = textoFinal(p, x1, yc, platform::qformat("%.0f%%", f.progreso * 100));
+    const double anchoAvance = textoFinal(p, x1, yc, tx.avance);
     p.setFont(estilo::fuente(11, QFont::DemiBold));
     p.setPen(estilo::texto());
     double x = x0 + 14;
@@ -368,13 +416,13 @@ void ListaTarjetasPaquete::pintarTarjeta(QPainter& p, const Tarjeta& t)
         y += entreLineas;
         yc = y + altoLinea / 2;
         p.setPen(estilo::secundario());
-        texto(p, x0, yc, QStringLiteral("Pres: ") + formatoMoneda(f.presupuesto, config.moneda));
-        textoFinal(p, x1, yc, QStringLiteral("Real: ") + formatoMoneda(f.costoReal, config.moneda));
+        texto(p, x0, yc, tx.presupuesto);
+        textoFinal(p, x1, yc, tx.real);
         y += altoLinea + entreLineas;
         yc = y + altoLinea / 2;
-        texto(p, x0, yc, QStringLiteral("EV: ") + formatoMoneda(f.valorGanado, config.moneda));
+        texto(p, x0, yc, tx.valorGanado);
         p.setPen(colorIndice(f.cpi));
-        textoFinal(p, x1, yc, QStringLiteral("CPI ") + textoIndice(f.cpi));
+        textoFinal(p, x1, yc, tx.cpi);
         y += altoLinea;
     }
     if (t.horas) {
@@ -384,9 +432,9 @@ void ListaTarjetasPaquete::pintarTarjeta(QPainter& p, const Tarjeta& t)
         naranja.setAlphaF(0.8f);
         platform::paintSymbol(p, QRectF(x0, yc - 5, 10, 10), QStringLiteral("person.fill.clock"), naranja);
         p.setPen(naranja);
-        texto(p, x0 + 13, yc, formatoHH(f.hh));
+        texto(p, x0 + 13, yc, tx.horas);
         p.setPen(colorProductividad(f.productividad));
-        textoFinal(p, x1, yc, QStringLiteral("Prod. ") + textoIndice(f.productividad));
+        textoFinal(p, x1, yc, tx.productividad);
         y += altoLinea;
     }
     p.setFont(estilo::fuente(8));
@@ -394,22 +442,22 @@ void ListaTarjetasPaquete::pintarTarjeta(QPainter& p, const Tarjeta& t)
         y += entreLineas;
         yc = y + altoPequena / 2;
         double xd = x0;
-        auto etiqueta = [&](const char* simbolo, const QString& prefijo, std::optional<int> dias) {
+        auto etiqueta = [&](const char* simbolo, const QString& rotulo, std::optional<int> dias) {
             if (!dias)
                 return;
             const QColor color = colorDesfase(*dias);
             platform::paintSymbol(p, QRectF(xd, yc - 4.5, 9, 9), QString::fromLatin1(simbolo), color);
             p.setPen(color);
-            xd += 12 + texto(p, xd + 12, yc, textoDesfase(prefijo, *dias)) + 8;
+            xd += 12 + texto(p, xd + 12, yc, rotulo) + 8;
         };
-        etiqueta("arrow.right.circle", QStringLiteral("Inicio"), f.desfaseInicio);
-        etiqueta("flag.checkered", QStringLiteral("Fin"), f.desfaseFin);
+        etiqueta("arrow.right.circle", tx.desfaseInicio, f.desfaseInicio);
+        etiqueta("flag.checkered", tx.desfaseFin, f.desfaseFin);
         y += altoPequena;
     }
     if (t.iwps) {
         y += entreLineas;
         p.setPen(estilo::terciario());
-        texto(p, x0, y + altoPequena / 2, QString::number(f.iwpsIncluidos.value_or(0)) + QStringLiteral(" IWP(s) incluidos"));
+        texto(p, x0, y + altoPequena / 2, tx.iwps);
     }
 }
 
@@ -418,12 +466,122 @@ void ListaTarjetasPaquete::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     const double y = event->position().y();
-    for (const Tarjeta& t : tarjetas_)
-        if (y >= t.y && y < t.y + t.alto) {
-            const PaqueteAWP pkg = t.pkg;  // the selection lays the cards out again
-            c_.seleccionarPaquete(pkg);
+    for (std::size_t i = 0; i < tarjetas_.size(); ++i)
+        if (y >= tarjetas_[i].y && y < tarjetas_[i].y + tarjetas_[i].alto) {
+            pressItem(int(i));
             return;
         }
+}
+
+void ListaTarjetasPaquete::keyPressEvent(QKeyEvent* event)
+{
+    const int n = int(tarjetas_.size());
+    if (n == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    const int actual = std::max(foco_, 0);
+    switch (event->key()) {
+    case Qt::Key_Up: irA(std::max(actual - 1, 0)); break;
+    case Qt::Key_Down: irA(std::min(actual + 1, n - 1)); break;
+    case Qt::Key_Home: irA(0); break;
+    case Qt::Key_End: irA(n - 1); break;
+    default:
+        if (platform::pressesItem(*event))
+            pressItem(actual);
+        else
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void ListaTarjetasPaquete::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A click puts the keyboard on the card it hits, which must stay under the pointer.
+    if (event->reason() == Qt::MouseFocusReason) {
+        update();
+        return;
+    }
+    const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
+    const int seleccionada = sel ? tarjetaDe(sel->id) : -1;
+    irA(seleccionada >= 0 ? seleccionada : std::max(foco_, 0));
+}
+
+void ListaTarjetasPaquete::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void ListaTarjetasPaquete::irA(int tarjeta)
+{
+    if (tarjeta < 0 || tarjeta >= int(tarjetas_.size()))
+        return;
+    if (foco_ >= 0 && foco_ < int(tarjetas_.size()))
+        update(rectTarjeta(std::size_t(foco_)).toAlignedRect());
+    foco_ = tarjeta;
+    focoId_ = tarjetas_[std::size_t(tarjeta)].pkg.id;
+    const QRect r = rectTarjeta(std::size_t(tarjeta)).toAlignedRect();
+    update(r);
+    platform::ensureVisibleInScrollArea(*this, r);
+    platform::notifyItemFocus(*this, tarjeta);
+}
+
+int ListaTarjetasPaquete::tarjetaDe(const QUuid& id) const
+{
+    if (id.isNull())
+        return -1;
+    for (std::size_t i = 0; i < tarjetas_.size(); ++i)
+        if (tarjetas_[i].pkg.id == id)
+            return int(i);
+    return -1;
+}
+
+platform::PaintedItems::Item ListaTarjetasPaquete::item(int index) const
+{
+    Item i;
+    if (index < 0 || index >= int(tarjetas_.size()))
+        return i;
+    const Tarjeta& t = tarjetas_[std::size_t(index)];
+    const Textos x = textos(t);
+    i.role = QAccessible::ListItem;
+    i.name = t.pkg.codigo;
+    if (!t.pkg.nombre.isEmpty() && t.pkg.nombre != t.pkg.codigo)
+        i.name += QStringLiteral(" — ") + t.pkg.nombre;
+    i.name += QStringLiteral(", ") + x.avance;
+    QStringList lineas;
+    for (const QString& linea : {x.presupuesto, x.real, x.valorGanado, x.cpi, x.horas, x.productividad,
+                                 x.desfaseInicio, x.desfaseFin, x.iwps})
+        if (!linea.isEmpty())
+            lineas << linea;
+    i.description = lineas.join(QStringLiteral("; "));
+    i.rect = rectTarjeta(std::size_t(index)).toAlignedRect();
+    i.focusable = true;
+    i.selectable = true;
+    const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
+    i.selected = sel && sel->id == t.pkg.id;
+    return i;
+}
+
+void ListaTarjetasPaquete::pressItem(int index)
+{
+    if (index < 0 || index >= int(tarjetas_.size()))
+        return;
+    irA(index);
+    const PaqueteAWP pkg = tarjetas_[std::size_t(index)].pkg;  // the selection lays the cards out again
+    c_.seleccionarPaquete(pkg);
+}
+
+QStringList ListaTarjetasPaquete::focusKeys() const
+{
+    return focoId_.isNull() ? QStringList() : QStringList{focoId_.toString(QUuid::WithoutBraces)};
+}
+
+bool ListaTarjetasPaquete::focusItemByKey(const QString& key)
+{
+    const int i = tarjetaDe(QUuid::fromString(key));
+    if (i < 0)
+        return false;
+    irA(i);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "timeline/TimeLiner.h"
 #include "timeline/analitica/FigurasAnalitica.h"
 
+#include "platform/PaintedItems.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QUuid>
@@ -95,8 +97,11 @@ public:
 };
 
 // The package cards, painted: a playback tick repaints the cards on screen and builds nothing.
-// A click selects the card's package, or clears the selection when it is that package.
-class ListaTarjetasPaquete : public QWidget {
+// A click selects the card's package, or clears the selection when it is that package. From the
+// keyboard the cards are one stop: Up, Down, Home and End go from card to card, Space or Return
+// does what a click does. Each card is an accessible list item named by its package and
+// described by its lines.
+class ListaTarjetasPaquete : public QWidget, public platform::PaintedItems {
     Q_OBJECT
 public:
     ListaTarjetasPaquete(ControladorTimeLiner& controlador, QWidget* parent = nullptr);
@@ -112,23 +117,46 @@ public:
         bool desfase = false;
         bool iwps = false;
     };
+    // What a card writes, line by line; empty for what it does not show.
+    struct Textos {
+        QString avance;
+        QString presupuesto, real, valorGanado, cpi;
+        QString horas, productividad;
+        QString desfaseInicio, desfaseFin;
+        QString iwps;
+    };
     const std::vector<Tarjeta>& tarjetas() const { return tarjetas_; }
     QRectF rectTarjeta(std::size_t i) const;
+    Textos textos(const Tarjeta& t) const;
     QSize sizeHint() const override;
+
+    int itemCount() const override { return int(tarjetas_.size()); }
+    Item item(int index) const override;
+    int focusedItem() const override { return hasFocus() ? foco_ : -1; }
+    void pressItem(int index) override;
+    QStringList focusKeys() const override;
+    bool focusItemByKey(const QString& key) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void disponer();
     void pintarTarjeta(QPainter& p, const Tarjeta& t);
+    int tarjetaDe(const QUuid& id) const;
+    void irA(int tarjeta);
 
     ControladorTimeLiner& c_;
     std::vector<Tarjeta> tarjetas_;
     quint64 version_ = ~quint64(0);
     std::optional<QUuid> seleccion_;
     double alto_ = 0;
+    int foco_ = -1;
+    QUuid focoId_;  // the package of the card the keyboard is on
 };
 
 // The "EVM / Costo" face: the earned-value card, the man-hour card when the IWPs plan

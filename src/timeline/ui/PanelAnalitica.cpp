@@ -65,6 +65,8 @@ PanelAnalitica::PanelAnalitica(ControladorTimeLiner& controlador, QWidget* paren
     desplazable_->setWidgetResizable(true);
     desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     desplazable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The package cards in it take the keyboard, and move it along as they go.
+    desplazable_->setFocusPolicy(Qt::NoFocus);
     desplazable_->viewport()->setAutoFillBackground(false);
     columna_ = new ColumnaEVM(controlador);
     columna_->setAutoFillBackground(false);

@@ -98,7 +98,11 @@ void FranjaMeses::paintEvent(QPaintEvent*)
 
 CuerpoGantt::CuerpoGantt(ControladorTimeLiner& controlador, QWidget* parent) : QWidget(parent), c_(controlador)
 {
+    platform::registerPaintedItemsAccessibility();
     setObjectName(QStringLiteral("cuerpoGantt"));
+    setAccessibleName(QStringLiteral("Diagrama de Gantt"));
+    setAccessibleDescription(QStringLiteral("Fechas planificadas de cada paquete de la jerarquía; la línea roja marca "
+                                            "hoy y la amarilla la fecha de la simulación"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgbF(0.09f, 0.09f, 0.09f));
@@ -113,6 +117,43 @@ void CuerpoGantt::setFilas(int filas)
     setMinimumHeight(filas * ROW_H);
 }
 
+const std::vector<FilaVisible>& CuerpoGantt::filas(std::vector<FilaVisible>& propias) const
+{
+    if (fuente_)
+        return fuente_();
+    propias = c_.filasVisibles();
+    return propias;
+}
+
+int CuerpoGantt::itemCount() const
+{
+    std::vector<FilaVisible> propias;
+    return int(filas(propias).size());
+}
+
+platform::PaintedItems::Item CuerpoGantt::item(int index) const
+{
+    std::vector<FilaVisible> propias;
+    const std::vector<FilaVisible>& filas = this->filas(propias);
+    Item i;
+    if (index < 0 || index >= int(filas.size()))
+        return i;
+    const PaqueteAWP& pkg = filas[std::size_t(index)].pkg;
+    i.role = QAccessible::ListItem;
+    i.rect = QRect(0, index * ROW_H, width(), ROW_H);
+    std::optional<std::pair<QDateTime, QDateTime>> span;
+    if (pkg.nivel == NivelAWP::cwa || pkg.nivel == NivelAWP::cwp)
+        span = spanResumen(c_.indice(), pkg);
+    else
+        span = std::pair(pkg.fechaInicio, pkg.fechaFin);
+    i.name = pkg.codigo;
+    if (span) {
+        const auto fecha = [](const QDateTime& d) { return platform::formatUserDate(d, platform::DateStyle::medium); };
+        i.name += QStringLiteral(": del %1 al %2").arg(fecha(span->first), fecha(span->second));
+    }
+    return i;
+}
+
 void CuerpoGantt::paintEvent(QPaintEvent* event)
 {
     using platform::SystemColor;
@@ -122,9 +163,7 @@ void CuerpoGantt::paintEvent(QPaintEvent* event)
     const EscalaGantt escala(config, width());
     const double w = width(), h = height();
     std::vector<FilaVisible> propias;
-    if (!fuente_)
-        propias = c_.filasVisibles();
-    const std::vector<FilaVisible>& filas = fuente_ ? fuente_() : propias;
+    const std::vector<FilaVisible>& filas = this->filas(propias);
     const int primera = std::max(0, event->rect().top() / ROW_H);
     const int ultima = std::min(int(filas.size()) - 1, event->rect().bottom() / ROW_H);
     const std::optional<PaqueteAWP>& sel = c_.estado().seleccionado;
@@ -201,6 +240,8 @@ VistaGantt::VistaGantt(ControladorTimeLiner& controlador, int margenSuperior, QW
     desplazable_->setWidgetResizable(true);
     desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     desplazable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It scrolls with the tree, which takes the keyboard.
+    desplazable_->setFocusPolicy(Qt::NoFocus);
     cuerpo_ = new CuerpoGantt(controlador);
     desplazable_->setWidget(cuerpo_);
     col->addWidget(desplazable_, 1);

@@ -41,8 +41,10 @@ private:
 };
 
 // One row per visible tree row: stripes, brackets over CWAs and CWPs, IWP bars, and the today
-// and scrubber lines. Painted from the state on every redraw; only the rows on screen.
-class CuerpoGantt : public QWidget {
+// and scrubber lines. Painted from the state on every redraw; only the rows on screen. Not a stop
+// for the keyboard (the tree beside it is); a screen reader finds it as a list of its rows, each
+// with the package's code and the dates its bar or bracket spans.
+class CuerpoGantt : public QWidget, public platform::PaintedItems {
     Q_OBJECT
 public:
     using FuenteFilas = std::function<const std::vector<FilaVisible>&()>;
@@ -51,10 +53,20 @@ public:
     // The rows the tree holds already; without it each paint asks the controller for them.
     void setFuenteFilas(FuenteFilas fuente) { fuente_ = std::move(fuente); }
 
+    int itemCount() const override;
+    Item item(int index) const override;
+    int focusedItem() const override { return -1; }
+    void pressItem(int) override {}
+    QStringList focusKeys() const override { return {}; }
+    bool focusItemByKey(const QString&) override { return false; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The rows from the tree, or else into `propias` from the controller.
+    const std::vector<FilaVisible>& filas(std::vector<FilaVisible>& propias) const;
+
     ControladorTimeLiner& c_;
     int filas_ = 0;
     FuenteFilas fuente_;

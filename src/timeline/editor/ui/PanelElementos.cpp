@@ -2,6 +2,7 @@
 
 #include "timeline/ui/EstiloTimeLiner.h"
 
+#include "platform/CheckList.h"
 #include "platform/Symbols.h"
 
 #include <QBoxLayout>
@@ -245,8 +246,9 @@ PanelElementos::PanelElementos(PaqueteAWP& paquete, const PropiedadesPorEspecial
     // Body: the list, or the empty state without models.
     auto* cuerpo = new QStackedWidget(this);
     modelo_ = new ModeloElementos(indice_, paquete_.elementosNombre, this);
-    lista_ = new QListView(cuerpo);
+    lista_ = new platform::CheckList(ModeloElementos::esCabecera, ModeloElementos::vinculado, cuerpo);
     lista_->setObjectName(QStringLiteral("listaElementos"));
+    lista_->setAccessibleName(QStringLiteral("Elementos vinculados"));
     lista_->setModel(modelo_);
     lista_->setUniformItemSizes(true);
     lista_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -317,6 +319,7 @@ PanelElementos::PanelElementos(PaqueteAWP& paquete, const PropiedadesPorEspecial
     });
     connect(borrarBusqueda_, &QToolButton::clicked, busqueda_, &QLineEdit::clear);
     connect(limpiar, &QPushButton::clicked, this, &PanelElementos::limpiarTodo);
+    connect(lista_, &platform::CheckList::alternarPedido, this, &PanelElementos::alternar);
     refrescar();
 }
 

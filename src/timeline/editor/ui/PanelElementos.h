@@ -3,6 +3,8 @@
 #include "timeline/TimeLiner.h"
 #include "timeline/editor/GruposElementos.h"
 
+#include "platform/CheckList.h"
+
 #include <QAbstractListModel>
 #include <QSet>
 #include <QWidget>
@@ -11,7 +13,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -69,7 +70,7 @@ public:
     void limpiarTodo();
 
     QLineEdit* busqueda() const { return busqueda_; }
-    QListView* lista() const { return lista_; }
+    platform::CheckList* lista() const { return lista_; }
     ModeloElementos* modelo() const { return modelo_; }
 
 private:
@@ -80,7 +81,7 @@ private:
     QLabel* cuenta_ = nullptr;
     QLineEdit* busqueda_ = nullptr;
     QToolButton* borrarBusqueda_ = nullptr;
-    QListView* lista_ = nullptr;
+    platform::CheckList* lista_ = nullptr;
     QWidget* vacio_ = nullptr;
     QWidget* pie_ = nullptr;
     QLabel* asignados_ = nullptr;
