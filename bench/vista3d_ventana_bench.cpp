@@ -359,8 +359,8 @@ void BM_VinculoModeloGrande(benchmark::State& state)
 // (X_parte_min: 1 is never less), the frames that left the floor out (X_sin_piso), the time to the
 // first frame holding the outline of the frame at rest after it (X_contorno_s; what is not
 // ready may stand as boxes) and to that frame (X_entero_s), the frames shown (X_cuadros) and the
-// longest pause of the window meanwhile (X_pausa_ms; of the link: from the file chosen, its
-// conversion, arrival and preparation).
+// longest pause of the window meanwhile (X_pausa_ms; of the link: while the model is prepared,
+// and llegada_pausa_ms from the file chosen to the model in the scene).
 // With QUELVA_CAPTURAS set to a folder, the frames that showed less or no floor are saved there.
 // The link counts from the conversion's end; "seleccion" is the worst of five picks. The longest
 // pause over everything: pausa_ms; with QUELVA_PAUSAS_SOBRE_MS set, each gap longer than that goes
@@ -489,8 +489,9 @@ void BM_CuadrosVeraces(benchmark::State& state)
         bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->list.items.size() > 1000 && entero(); },
                        900'000);
         Medida vinculo = medir(cuadros, fin, antesDelVinculo, cielo, "vinculo");
-        vinculo.pausa = sello.pausaMaxMs(pedido, sello.ahora());
+        vinculo.pausa = sello.pausaMaxMs(fin, sello.ahora());
         guardar("vinculo", vinculo);
+        cifras.emplace_back("llegada_pausa_ms", sello.pausaMaxMs(pedido, fin));
         bench::esperar([] { return false; }, 2000);
 
         const QUuid modelo = vista.federacion.especialidades.at(est).modelos.front().id;

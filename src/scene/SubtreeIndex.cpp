@@ -135,6 +135,10 @@ struct SubtreeIndex::Walk {
 
     explicit Walk(const Node& owner)
     {
+        // A model's elements are its node's children: its lists never grow by copying megabytes
+        // within one step of a walk in steps.
+        entries.reserve(owner.children().size() + 1);
+        items.reserve(owner.children().size());
         entries.push_back({&owner, 0, NodeInternals::childrenVersion(owner)});
         stack.push_back({nullptr, &owner, Mat4::identity()});
     }
