@@ -65,6 +65,10 @@ TEST(VentanaPrincipal, LinksSelectsInspectsAndUnlinksAModel)
     // Let the camera frame the model (the fit starts 0.15 s after insertion), then click the south wall's outer face.
     render::SceneView* vista3D = v.columnaViewport()->vista3D();
     ESPERAR_QUE(platform::MainQueue::delayedPending() == 0 && !vista3D->isAnimatingCamera());
+    // A click selects what the frame shown shows: the wall as itself, not yet a box.
+    const scene::NodePtr muro = vista3D->scene()->rootNode()->childNamed("Muro-Sur", true);
+    ASSERT_TRUE(muro);
+    ESPERAR_QUE(vista3D->showsNode(*muro) && !vista3D->isMoving());
     const scene::Vec3 punto = vista3D->projectPoint({2.0, 0.0, 1.5});
     QTest::mouseClick(vista3D, Qt::LeftButton, Qt::NoModifier, QPoint(int(punto.x), int(punto.y)));
     ASSERT_TRUE(v.seleccion.nodoSeleccionado);

@@ -8,8 +8,10 @@
 
 #include <QOpenGLFramebufferObject>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -192,7 +194,8 @@ TEST(SceneRenderer, ALargeModelIsPreparedInTheBackgroundAndUploadedInBoundedStep
 }
 
 // The view takes those steps by itself and draws the model in the end, as a snapshot (which
-// waits for everything) of a view that never saw it prepared shows it.
+// waits for everything) of a view that never saw it prepared shows it. Its note says how far the
+// preparation got, and never less than it said before.
 TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
 {
     auto scene = litScene();
@@ -201,14 +204,28 @@ TEST(SceneView, ALargeModelComesInWithoutBeingAsked)
     view.snapshot();
 
     std::vector<render::FrameStats> frames;
-    QObject::connect(&view, &render::SceneView::frameRendered, &view,
-                     [&] { frames.push_back(*view.lastFrameStats()); });
+    std::vector<int> said;
+    const auto noteSays = [&] {
+        const QString note = view.preparationNote();
+        if (!note.isEmpty())
+            said.push_back(note.section(QChar(0x2026), 1).remove('%').trimmed().toInt());
+    };
+    QObject::connect(&view, &render::SceneView::frameRendered, &view, [&] {
+        frames.push_back(*view.lastFrameStats());
+        noteSays();
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &view, noteSays);
+    poll.start(5);
     scene->rootNode()->addChild(model());
     view.update();
     // A frame of the whole scene (a snapshot without the model may come first) with nothing left out.
     ESPERAR_QUE(!frames.empty() && frames.back().itemsWaiting == 0 && !view.sceneSnapshot()->partial &&
                 view.shownSceneVersion() == view.sceneSnapshot()->version &&
                 view.sceneSnapshot()->list.items.size() >= std::size_t(kBoxes));
+    poll.stop();
+    EXPECT_FALSE(said.empty());
+    EXPECT_TRUE(std::is_sorted(said.begin(), said.end()));
 
     render::SceneView direct;
     frame(direct, scene);
