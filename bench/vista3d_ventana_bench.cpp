@@ -116,6 +116,19 @@ Visto esperarCambio(const render::SceneView& v, const Sello& sello, std::size_t 
     return visto;
 }
 
+// The changes a user makes to the discipline `est`'s first model, in order: the discipline hidden,
+// shown, its model at 50 % and back to opaque.
+std::vector<std::pair<std::string, std::function<void()>>> cambiosDelModelo(ContentView& vista, const QString& est)
+{
+    const QUuid modelo = vista.federacion.especialidades.at(est).modelos.front().id;
+    return {
+        {"ocultar", [&vista, est] { vista.alternarVisibilidadEspecialidad(est); }},
+        {"mostrar", [&vista, est] { vista.alternarVisibilidadEspecialidad(est); }},
+        {"transparencia50", [&vista, est, modelo] { vista.aplicarTransparenciaModelo(est, modelo, 0.5); }},
+        {"opaco", [&vista, est, modelo] { vista.aplicarTransparenciaModelo(est, modelo, 0.0); }},
+    };
+}
+
 void BM_PresetsCasa(benchmark::State& state)
 {
     platform::Resources::setBundleDir(QCoreApplication::applicationDirPath());
@@ -195,17 +208,12 @@ void BM_CambiosModeloGrande(benchmark::State& state)
             return;
         }
         bench::esperar([] { return false; }, 2000);
-        const QUuid modelo = vista.federacion.especialidades.at(est).modelos.front().id;
-        const std::vector<std::pair<std::string, std::function<void()>>> cambios{
-            {"ocultar_s", [&] { vista.alternarVisibilidadEspecialidad(est); }},
-            {"mostrar_s", [&] { vista.alternarVisibilidadEspecialidad(est); }},
-            {"transparencia50_s", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.5); }},
-            {"opaco_s", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.0); }},
-        };
+        const auto cambios = cambiosDelModelo(vista, est);
         Sello sello;
         tiempos.clear();
         const qint64 inicio = sello.ahora();
-        for (const auto& [nombre, cambio] : cambios) {
+        for (const auto& [cambiado, cambio] : cambios) {
+            const std::string nombre = cambiado + "_s";
             const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
             const qint64 t0 = sello.ahora();
             cambio();
@@ -215,9 +223,9 @@ void BM_CambiosModeloGrande(benchmark::State& state)
                 return;
             }
             tiempos.emplace_back(nombre, double(*visto.primero - t0) / 1e9);
-            tiempos.emplace_back(nombre.substr(0, nombre.size() - 2) + "_contorno_s",
+            tiempos.emplace_back(cambiado + "_contorno_s",
                                  visto.contorno ? double(*visto.contorno - t0) / 1e9 : -1);
-            tiempos.emplace_back(nombre.substr(0, nombre.size() - 2) + "_entero_s", double(*visto.entero - t0) / 1e9);
+            tiempos.emplace_back(cambiado + "_entero_s", double(*visto.entero - t0) / 1e9);
             bench::esperar([] { return false; }, 1000);
         }
         // Two seconds of orbit: the frames shown meanwhile, what they took, and how many left
@@ -494,13 +502,7 @@ void BM_CuadrosVeraces(benchmark::State& state)
         cifras.emplace_back("llegada_pausa_ms", sello.pausaMaxMs(pedido, fin));
         bench::esperar([] { return false; }, 2000);
 
-        const QUuid modelo = vista.federacion.especialidades.at(est).modelos.front().id;
-        const std::vector<std::pair<std::string, std::function<void()>>> cambios{
-            {"ocultar", [&] { vista.alternarVisibilidadEspecialidad(est); }},
-            {"mostrar", [&] { vista.alternarVisibilidadEspecialidad(est); }},
-            {"transparencia50", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.5); }},
-            {"opaco", [&] { vista.aplicarTransparenciaModelo(est, modelo, 0.0); }},
-        };
+        const auto cambios = cambiosDelModelo(vista, est);
         const auto cambiar = [&](const std::string& nombre, const std::function<void()>& cambio) {
             const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
             const QImage antesDelCambio = v.shownFrame();

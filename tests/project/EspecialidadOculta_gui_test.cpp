@@ -8,6 +8,7 @@
 
 #include "clash/ControladorInterferencias.h"
 #include "federation/ControladorFederacion.h"
+#include "EntornoDosModelos.h"
 #include "federation/EntornoConversor.h"
 #include "federation/Transformacion.h"
 #include "project/ConversionProyecto.h"
@@ -116,60 +117,7 @@ Lectura leer(ContentView& v)
     return l;
 }
 
-class EspecialidadOculta : public testfed::EntornoConversor {
-protected:
-    void SetUp() override
-    {
-        EntornoConversor::SetUp();
-        fijar("QUELVA_CONV_OBJ", conv("dos_muros.obj"));
-        datosAnterior_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("datos")));
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("fuentes")));
-        ASSERT_TRUE(escribirArchivo(fuente("planta.ifc"), leerArchivo(conv("muros_a.ifc"))));
-        ASSERT_TRUE(escribirArchivo(fuente("estructura.ifc"), leerArchivo(conv("muros_b.ifc"))));
-    }
-    void TearDown() override
-    {
-        EntornoConversor::TearDown();
-        if (datosAnterior_.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", datosAnterior_);
-    }
-    QString fuente(const QString& nombre) const { return dir_.filePath("fuentes/" + nombre); }
-
-    static std::size_t modelosEnEscena(const ContentView& v)
-    {
-        std::size_t n = 0;
-        for (const auto& [key, esp] : v.federacion.especialidades)
-            n += esp.modelos.size();
-        return n;
-    }
-
-    // One model in ARQ and one in EST, both converted and shown.
-    void proyectoConDosModelos(ContentView& v)
-    {
-        ProyectoQUELVA p;
-        p.ordenEspecialidades = {"ARQ", "EST"};
-        for (const auto& [key, nombre] : {std::pair{"ARQ", "planta.ifc"}, std::pair{"EST", "estructura.ifc"}}) {
-            EspecialidadGuardada e;
-            e.key = key;
-            e.nombre = key;
-            e.icono = "folder";
-            e.colorR = 0.5;
-            ModeloGuardado m;
-            m.nombre = nombre;
-            m.rutaAbsoluta = fuente(nombre);
-            e.modelos.push_back(m);
-            p.especialidades.push_back(e);
-        }
-        v.restaurarProyecto(p, std::nullopt);
-        ESPERAR_QUE(modelosEnEscena(v) == 2);
-    }
-
-    QTemporaryDir dir_;
-    QByteArray datosAnterior_;
-};
+class EspecialidadOculta : public testproject::EntornoDosModelos {};
 
 TEST_F(EspecialidadOculta, ADisciplineSavedHiddenReopensHiddenInTheViewAndEveryTool)
 {

@@ -5,6 +5,7 @@
 #include "main_window/ContentView.h"
 
 #include "federation/ControladorFederacion.h"
+#include "EntornoDosModelos.h"
 #include "federation/EntornoConversor.h"
 #include "platform/Queues.h"
 #include "support/Esperar.h"
@@ -33,56 +34,10 @@ namespace {
 using testsupport::escribirArchivo;
 using testsupport::leerArchivo;
 
-class PaqueteVentana : public testfed::EntornoConversor {
+class PaqueteVentana : public testproject::EntornoDosModelos {
 protected:
-    void SetUp() override
-    {
-        EntornoConversor::SetUp();
-        fijar("QUELVA_CONV_OBJ", conv("dos_muros.obj"));
-        datosAnterior_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("datos")));
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("fuentes")));
-        ASSERT_TRUE(escribirArchivo(fuente("planta.ifc"), leerArchivo(conv("muros_a.ifc"))));
-        ASSERT_TRUE(escribirArchivo(fuente("estructura.ifc"), leerArchivo(conv("muros_b.ifc"))));
-    }
-    void TearDown() override
-    {
-        EntornoConversor::TearDown();
-        if (datosAnterior_.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", datosAnterior_);
-    }
-    QString fuente(const QString& nombre) const { return dir_.filePath("fuentes/" + nombre); }
-
     // A window with one model in ARQ and one in EST, both converted and in the scene.
-    void proyectoConDosModelos(ContentView& v)
-    {
-        ProyectoQUELVA p;
-        p.ordenEspecialidades = {"ARQ", "EST"};
-        for (const auto& [key, nombre] : {std::pair{"ARQ", "planta.ifc"}, std::pair{"EST", "estructura.ifc"}}) {
-            EspecialidadGuardada e;
-            e.key = key;
-            e.nombre = key;
-            e.icono = "folder";
-            e.colorR = 0.5;
-            ModeloGuardado m;
-            m.nombre = nombre;
-            m.rutaAbsoluta = fuente(nombre);
-            m.transparencia = 0.5;
-            e.modelos.push_back(m);
-            p.especialidades.push_back(e);
-        }
-        v.restaurarProyecto(p, std::nullopt);
-        ESPERAR_QUE(modelosEnEscena(v) == 2);
-    }
-    static std::size_t modelosEnEscena(const ContentView& v)
-    {
-        std::size_t n = 0;
-        for (const auto& [key, esp] : v.federacion.especialidades)
-            n += esp.modelos.size();
-        return n;
-    }
+    void proyectoConDosModelos(ContentView& v) { EntornoDosModelos::proyectoConDosModelos(v, 0.5); }
     static QMessageBox* alerta(const ContentView& v) { return qobject_cast<QMessageBox*>(v.dialogoActivo()); }
     static void pulsar(QMessageBox* a, const char* boton) { QTest::mouseClick(a->findChild<QPushButton*>(boton), Qt::LeftButton); }
 
@@ -95,9 +50,6 @@ protected:
         selector->selectFile(elegida);
         static_cast<QDialog*>(selector)->accept();
     }
-
-    QTemporaryDir dir_;
-    QByteArray datosAnterior_;
 };
 
 TEST_F(PaqueteVentana, AProjectTravelsWithItsModelsToAMachineWithoutTheSources)
