@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using render::MergeMember;
@@ -213,5 +214,27 @@ TEST(MergedMeshes, CoarserLevelsEndTheirMembersInTheSameOrder)
         EXPECT_GT(ends.front(), 0) << "the largest sphere keeps triangles at every level";
         for (int e : ends)
             EXPECT_EQ(e % 3, 0);
+    }
+}
+
+// A merge whose renderer went away gives up: told before it starts, it merges nothing of the
+// members it was given.
+TEST(MergedMeshes, ACancelledMergeGivesNothing)
+{
+    const PackedMesh mesh = triangle();
+    std::vector<MergeMember> members;
+    for (int i = 0; i < 20000; ++i) {
+        const Mat4 placed = Mat4::translation({double(i % 100), double(i / 100), 0}) * Mat4::translation(mesh.origin);
+        members.push_back({&mesh, 0, placed, boundsOf(mesh, placed)});
+    }
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "not cancelled");
+        const std::atomic<bool> token{cancelled};
+        const render::MergedMesh m = render::mergeMembers(members, 3000, &token);
+        std::size_t merged = 0;
+        for (const render::MergedChunk& c : m.chunks)
+            merged += std::size_t(c.element.indexCount);
+        EXPECT_EQ(merged, cancelled ? 0u : 3u * members.size());
+        EXPECT_EQ(m.vertices.empty(), cancelled);
     }
 }
