@@ -4,6 +4,7 @@
 #include "federation/grid/GridNode.h"
 #include "federation/Piso.h"
 #include "federation/Transformacion.h"
+#include "platform/Cancellation.h"
 #include "platform/Queues.h"
 #include "platform/Resources.h"
 #include "platform/TemporaryFiles.h"
@@ -73,8 +74,17 @@ void ControladorFederacion::Servicios::conViewport(ViewportController& viewport,
 
 ControladorFederacion::ControladorFederacion(EstadoFederacion& estado, scene::ScenePtr escena,
                                              Servicios servicios, QObject* parent)
-    : QObject(parent), estado_(estado), escena_(std::move(escena)), servicios_(std::move(servicios))
+    : QObject(parent),
+      estado_(estado),
+      escena_(std::move(escena)),
+      servicios_(std::move(servicios)),
+      cancelacion_(std::make_shared<platform::Cancellation>())
 {
+}
+
+ControladorFederacion::~ControladorFederacion()
+{
+    cancelacion_->cancel();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -159,9 +169,11 @@ void ControladorFederacion::ejecutarConversion(const QString& nombre, Convertir 
 
     QPointer<ControladorFederacion> self(this);
     const int generacion = generacion_;
+    std::shared_ptr<const platform::Cancellation> cancelacion = cancelacion_;
     platform::ConversionQueue::post([self, nombre, convertir = std::move(convertir), integrar = std::move(integrar),
-                                     alFallar = std::move(alFallar), motor = *motor, rutaOBJ, generacion]() mutable {
-        auto salida = convertir(motor, rutaOBJ);
+                                     alFallar = std::move(alFallar), motor = *motor, rutaOBJ, generacion,
+                                     cancelacion = std::move(cancelacion)]() mutable {
+        auto salida = convertir(motor, rutaOBJ, cancelacion.get());
         // A linked model keeps its OBJ until it is placed; with nobody to place it, it goes.
         // Built in place: a copy's destructor would remove the file at once.
         auto obj = std::shared_ptr<const ArchivoDeTrabajo>(new ArchivoDeTrabajo{rutaOBJ});
@@ -204,7 +216,9 @@ void ControladorFederacion::vincularIFC(const QString& archivo)
     const QUuid vinculo = anotarVinculoEnCurso(key, nombre, archivo);
     ejecutarConversion(
         nombreEspecialidad,
-        [archivo](const QString& motor, const QString& rutaOBJ) { return quelva::convertirIFC(archivo, motor, rutaOBJ); },
+        [archivo](const QString& motor, const QString& rutaOBJ, const platform::Cancellation* cancelacion) {
+            return quelva::convertirIFC(archivo, motor, rutaOBJ, cancelacion);
+        },
         [key, nombre, vinculo](ControladorFederacion& c, ResultadoVinculo r) {
             c.agregarModeloAEspecialidad(std::move(r), key, nombre, vinculo);
         },
@@ -248,8 +262,9 @@ void ControladorFederacion::cargarIFCEnSlot(const QString& archivo, const QStrin
     // The overlay names the version that loads, in the comparison panel's words.
     ejecutarConversion(
         slot == QStringLiteral("BASE") ? QStringLiteral("versión base") : QStringLiteral("versión nueva"),
-        [archivo, slot, fileName](const QString& motor, const QString& rutaOBJ) {
-            return quelva::cargarSlotTRELM(archivo, motor, rutaOBJ, slot, fileName);
+        [archivo, slot, fileName](const QString& motor, const QString& rutaOBJ,
+                                  const platform::Cancellation* cancelacion) {
+            return quelva::cargarSlotTRELM(archivo, motor, rutaOBJ, slot, fileName, cancelacion);
         },
         [](ControladorFederacion& c, ResultadoSlot r) {
             c.asignarModeloSlotTRELM(r.slot, std::move(r.nodo), r.fileName, std::move(r.globalIds));
@@ -373,6 +388,8 @@ void ControladorFederacion::asignarModeloSlotTRELM(const QString& slot, scene::N
 
 int ControladorFederacion::nuevaGeneracionProyecto()
 {
+    cancelacion_->cancel();
+    cancelacion_ = std::make_shared<platform::Cancellation>();
     restauracionesEnCurso_ = 0;
     informeRestauracionPendiente_ = false;
     return ++generacion_;
@@ -472,11 +489,13 @@ void ControladorFederacion::terminarRestauracion()
     }
 }
 
-void ControladorFederacion::convertirEnSegundoPlano(const EntradaRestauracion& entrada)
+void ControladorFederacion::convertirEnSegundoPlano(const EntradaRestauracion& dada)
 {
     const int generacion = generacion_;
     ++restauracionesEnCurso_;
     QPointer<ControladorFederacion> self(this);
+    EntradaRestauracion entrada = dada;
+    entrada.cancelacion = cancelacion_;
     platform::ConversionQueue::post([self, entrada, generacion]() {
         std::optional<ResultadoRestauracion> r = quelva::convertirEnSegundoPlano(entrada);
         if (!r) {

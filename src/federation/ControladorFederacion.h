@@ -10,7 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace platform {
+class Cancellation;
+}
 
 namespace quelva {
 
@@ -57,6 +62,8 @@ public:
 
     ControladorFederacion(EstadoFederacion& estado, scene::ScenePtr escena, Servicios servicios,
                           QObject* parent = nullptr);
+    // Runs still under way are cancelled: nobody is left to place what they bring.
+    ~ControladorFederacion() override;
 
     EstadoFederacion& estado() { return estado_; }
     const scene::ScenePtr& escena() const { return escena_; }
@@ -80,8 +87,8 @@ public:
 
     // --- Project restore ---------------------------------------------------------------
     // A project is being opened or closed: every run started before (restore, link and
-    // comparison-slot runs) is dropped when it finishes, its work files removed. Returns the
-    // new generation.
+    // comparison-slot runs) is cancelled, its converter stopped, and dropped when it ends, its
+    // work files removed. Returns the new generation.
     int nuevaGeneracionProyecto();
     int generacionProyecto() const { return generacion_; }
     // Starts the restore run of one saved model found at `ruta`, placed after the discipline's
@@ -143,7 +150,7 @@ private:
     // Frames the camera on a box: centred on it, its largest side as the radius.
     void enfocarCaja(const scene::Box& caja);
     // A converter run with a fresh OBJ work path, or the alert when the converter is missing.
-    // `convertir(motor, rutaOBJ)` runs in the background; its error text ends the run with an
+    // `convertir(motor, rutaOBJ, cancelacion)` runs in the background; its error text ends the run with an
     // alert, its result goes to `integrar(*this, resultado)` on the main thread. `alFallar(*this)`
     // runs when the run ends with an alert instead.
     template <class Convertir, class Integrar>
@@ -166,6 +173,8 @@ private:
     Servicios servicios_;
     int ejecucionesEnCurso_ = 0;
     int generacion_ = 0;
+    // Of the runs of this generation.
+    std::shared_ptr<platform::Cancellation> cancelacion_;
     int restauracionesEnCurso_ = 0;
     bool informeRestauracionPendiente_ = false;
 };

@@ -1,6 +1,7 @@
 #include "federation/ConversionIFC.h"
 
 #include "federation/obj/ObjLoader.h"
+#include "platform/Cancellation.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Queues.h"
 #include "platform/SystemErrors.h"
@@ -142,9 +143,16 @@ void reemplazarTodo(std::string& texto, const std::string& buscado, const std::s
         texto.replace(i, buscado.size(), nuevo);
 }
 
+// Another project has replaced the one the run is for, or the application quits: with nobody to
+// take its result, a large model's run would go on for seconds.
+bool cancelada(const platform::Cancellation* cancelacion)
+{
+    return cancelacion ? cancelacion->cancelled() : platform::quitting();
+}
+
 // What went wrong in the common part of a run.
 struct Fallo {
-    enum class Tipo { copia, arranque, salida, senal, geometria };
+    enum class Tipo { copia, arranque, salida, senal, geometria, cancelada };
     Tipo tipo;
     QString descripcion;       // a copy failure's whole sentence; a launch failure's reason
     std::int32_t codigo = 0;   // exit status
@@ -160,31 +168,39 @@ struct Fallo {
 };
 
 // The steps every run shares: copy, convert, read the copy (whatever the exit status), remove
-// the copy, load and normalise the OBJ. A failed run leaves no work file behind.
+// the copy, load and normalise the OBJ. A failed or cancelled run leaves no work file behind.
 std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QString& motor,
-                                              const QString& rutaOBJ,
+                                              const QString& rutaOBJ, const platform::Cancellation* cancelacion,
                                               const std::function<void(const fs::path&)>& leerIFC)
 {
+    const auto abandonada = [cancelacion] { return cancelada(cancelacion); };
+    const auto abandonar = [&](const QString& copia) {
+        eliminarSinError(copia);
+        eliminarParciales(rutaOBJ);
+        eliminarSinError(rutaOBJ);
+        return Fallo::de(Fallo::Tipo::cancelada);
+    };
+    if (abandonada())
+        return Fallo::de(Fallo::Tipo::cancelada);
+
     const QString copia = platform::temporaryWorkPath(QStringLiteral(".ifc"));
     if (std::optional<QString> error = copiarAlTrabajo(archivo, copia))
         return Fallo::de(Fallo::Tipo::copia, std::move(*error));
 
-    platform::ProcessResult proceso = platform::runProcess(motor, argumentosConversor(copia, rutaOBJ));
+    platform::ProcessOptions opciones;
+    opciones.cancellation = cancelacion;
+    platform::ProcessResult proceso = platform::runProcess(motor, argumentosConversor(copia, rutaOBJ), opciones);
+    if (proceso.stopped || abandonada())
+        return abandonar(copia);
     if (!proceso.started) {
         eliminarSinError(copia);
         eliminarSinError(rutaOBJ);
         return Fallo::de(Fallo::Tipo::arranque, proceso.startError);
     }
-    // The application quits: its converter was stopped, and reading a large model would hold
-    // the quit up for seconds.
-    if (platform::quitting()) {
-        eliminarSinError(copia);
-        eliminarParciales(rutaOBJ);
-        eliminarSinError(rutaOBJ);
-        return Fallo::de(Fallo::Tipo::arranque, QStringLiteral("la aplicación se está cerrando."));
-    }
 
     leerIFC(rutaSistema(copia));
+    if (abandonada())
+        return abandonar(copia);
     eliminarSinError(copia);
 
     if (!proceso.exitedNormally && proceso.exitStatus > 0) {
@@ -207,7 +223,9 @@ std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QStr
         return f;
     }
 
-    scene::NodePtr nodo = platform::quitting() ? nullptr : cargarOBJ(rutaSistema(rutaOBJ));
+    scene::NodePtr nodo = cargarOBJ(rutaSistema(rutaOBJ), abandonada);
+    if (abandonada())
+        return abandonar(copia);
     if (!nodo) {
         eliminarSinError(rutaOBJ);
         return Fallo::de(Fallo::Tipo::geometria);
@@ -220,6 +238,26 @@ std::variant<scene::NodePtr, Fallo> convertir(const QString& archivo, const QStr
     // the framing ask for the model's box as soon as it is placed.
     nodo->boundingBox();
     return nodo;
+}
+
+// Reads properties, GlobalIds and grid axes from one reading of the file; a file too large for
+// memory reads as empty, and a cancelled reading stops within a few thousand records.
+void leerTablaIFC(const fs::path& copia, const platform::Cancellation* cancelacion, TablaPropiedadesIFC& propiedades,
+                  MapaGlobalIds& globalIds, std::vector<EjeGrilla>& grillas)
+{
+    const auto abandonada = [cancelacion] { return cancelada(cancelacion); };
+    try {
+        const TablaRegistrosSTEP tabla = leerArchivoSTEP(copia, abandonada);
+        propiedades = parsearPropiedadesIFC(tabla, abandonada);
+        globalIds = parsearGlobalIdsUnivocos(tabla, abandonada);
+        if (abandonada())
+            return;
+        grillas = parsearGrillasIFC(tabla);
+    } catch (const std::bad_alloc&) {
+        propiedades = {};
+        globalIds = {};
+        grillas = {};
+    }
 }
 
 std::optional<QString> decodificarUTF8(const std::string& bytes)
@@ -239,21 +277,11 @@ QStringList argumentosConversor(const QString& copiaIFC, const QString& rutaOBJ)
 }
 
 SalidaConversion<ResultadoVinculo> convertirIFC(const QString& archivo, const QString& motor,
-                                                const QString& rutaOBJ)
+                                                const QString& rutaOBJ, const platform::Cancellation* cancelacion)
 {
     ResultadoVinculo r;
-    auto salida = convertir(archivo, motor, rutaOBJ, [&r](const fs::path& copia) {
-        // One reading of the file serves both readers; a file too large for memory reads as empty.
-        try {
-            const TablaRegistrosSTEP tabla = leerArchivoSTEP(copia);
-            r.propiedades = parsearPropiedadesIFC(tabla);
-            r.globalIds = parsearGlobalIdsUnivocos(tabla);
-            r.grillas = parsearGrillasIFC(tabla);
-        } catch (const std::bad_alloc&) {
-            r.propiedades = {};
-            r.globalIds = {};
-            r.grillas = {};
-        }
+    auto salida = convertir(archivo, motor, rutaOBJ, cancelacion, [&](const fs::path& copia) {
+        leerTablaIFC(copia, cancelacion, r.propiedades, r.globalIds, r.grillas);
     });
     if (const Fallo* f = std::get_if<Fallo>(&salida)) {
         switch (f->tipo) {
@@ -268,6 +296,8 @@ SalidaConversion<ResultadoVinculo> convertirIFC(const QString& archivo, const QS
                 + decodificarUTF8(f->errorSalida).value_or(QStringLiteral("Sin detalle"));
         case Fallo::Tipo::geometria:
             return QStringLiteral("No se pudo cargar la geometría. El archivo generado puede estar vacío o corrupto.");
+        case Fallo::Tipo::cancelada:
+            return QStringLiteral("La conversión se canceló.");
         }
     }
     r.nodo = std::get<scene::NodePtr>(std::move(salida));
@@ -278,11 +308,11 @@ SalidaConversion<ResultadoVinculo> convertirIFC(const QString& archivo, const QS
 
 SalidaConversion<ResultadoSlot> cargarSlotTRELM(const QString& archivo, const QString& motor,
                                                 const QString& rutaOBJ, const QString& slot,
-                                                const QString& fileName)
+                                                const QString& fileName, const platform::Cancellation* cancelacion)
 {
     ResultadoSlot r;
-    auto salida = convertir(archivo, motor, rutaOBJ, [&r](const fs::path& copia) {
-        r.globalIds = parsearGlobalIds(copia);
+    auto salida = convertir(archivo, motor, rutaOBJ, cancelacion, [&](const fs::path& copia) {
+        r.globalIds = parsearGlobalIds(copia, [cancelacion] { return cancelada(cancelacion); });
     });
     if (const Fallo* f = std::get_if<Fallo>(&salida)) {
         switch (f->tipo) {
@@ -296,6 +326,8 @@ SalidaConversion<ResultadoSlot> cargarSlotTRELM(const QString& archivo, const QS
             return QStringLiteral("IfcConvert falló:\n") + decodificarUTF8(f->errorSalida).value_or(QString());
         case Fallo::Tipo::geometria:
             return QStringLiteral("No se pudo cargar la geometría TRELM.");
+        case Fallo::Tipo::cancelada:
+            return QStringLiteral("La conversión se canceló.");
         }
     }
     eliminarSinError(rutaOBJ);
@@ -308,17 +340,9 @@ SalidaConversion<ResultadoSlot> cargarSlotTRELM(const QString& archivo, const QS
 std::optional<ResultadoRestauracion> convertirEnSegundoPlano(const EntradaRestauracion& entrada)
 {
     ResultadoRestauracion r;
-    auto salida = convertir(entrada.fuente, entrada.motor, entrada.rutaOBJ, [&r](const fs::path& copia) {
-        try {
-            const TablaRegistrosSTEP tabla = leerArchivoSTEP(copia);
-            r.propiedades = parsearPropiedadesIFC(tabla);
-            r.globalIds = parsearGlobalIdsUnivocos(tabla);
-            r.grillas = parsearGrillasIFC(tabla);
-        } catch (const std::bad_alloc&) {
-            r.propiedades = {};
-            r.globalIds = {};
-            r.grillas = {};
-        }
+    const platform::Cancellation* cancelacion = entrada.cancelacion.get();
+    auto salida = convertir(entrada.fuente, entrada.motor, entrada.rutaOBJ, cancelacion, [&](const fs::path& copia) {
+        leerTablaIFC(copia, cancelacion, r.propiedades, r.globalIds, r.grillas);
     });
     if (std::holds_alternative<Fallo>(salida))
         return std::nullopt;

@@ -8,16 +8,23 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
+
+namespace platform {
+class Cancellation;
+}
 
 namespace quelva {
 
 // The three converter runs. Each converts a copy of an IFC file with the external converter
 // into an OBJ file, reads the IFC text for what the geometry lacks and loads the OBJ into a
 // container node. They block while the converter runs: call them on a background thread.
-// The scene nodes they return are not part of any scene yet.
+// The scene nodes they return are not part of any scene yet. Once their cancellation is given (or
+// the application quits) they stop the converter, or leave what they read, and end as failed
+// with no work file left.
 
 struct ResultadoVinculo {
     TablaPropiedadesIFC propiedades;
@@ -59,12 +66,14 @@ QStringList argumentosConversor(const QString& copiaIFC, const QString& rutaOBJ)
 
 // Link run: properties, GlobalIds and grid axes. On failure the OBJ file is removed too.
 SalidaConversion<ResultadoVinculo> convertirIFC(const QString& archivo, const QString& motor,
-                                                const QString& rutaOBJ);
+                                                const QString& rutaOBJ,
+                                                const platform::Cancellation* cancelacion = nullptr);
 
 // Comparison-slot run: GlobalIds only. The OBJ file is removed in every case.
 SalidaConversion<ResultadoSlot> cargarSlotTRELM(const QString& archivo, const QString& motor,
                                                 const QString& rutaOBJ, const QString& slot,
-                                                const QString& fileName);
+                                                const QString& fileName,
+                                                const platform::Cancellation* cancelacion = nullptr);
 
 struct EntradaRestauracion {
     QString fuente;  // the IFC file to convert
@@ -77,6 +86,7 @@ struct EntradaRestauracion {
     double transparencia = 0;
     QString ruta;
     std::optional<TransformacionModelo> transformacion;
+    std::shared_ptr<const platform::Cancellation> cancelacion;  // none: only the quit stops it
 };
 
 // Restore run: properties and grid axes read in one pass, no message on failure (none). The OBJ file is removed in every

@@ -1,16 +1,21 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/Cancellation.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <mutex>
-#include <set>
 #include <vector>
 
 extern char** environ;
@@ -18,6 +23,9 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+// A stopped child gets SIGTERM, and SIGKILL when it has not ended this long after.
+constexpr int kStopGraceMilliseconds = 300;
 
 QString describeStartError(int error, const QString& program)
 {
@@ -36,6 +44,8 @@ QString describeStartError(int error, const QString& program)
         return QStringLiteral("no hay recursos suficientes para iniciar «%1».").arg(program);
     case ECANCELED:
         return QStringLiteral("la aplicación se está cerrando.");
+    case ECONNABORTED:  // its cancellation was given
+        return QStringLiteral("la conversión se canceló.");
     default:
         return QStringLiteral("no se pudo iniciar «%1» (error del sistema %2).").arg(program).arg(error);
     }
@@ -63,11 +73,18 @@ struct Pipe {
     }
 };
 
+// A child being waited for: what stops it, and how its waiting thread is woken to see the stop
+// through.
+struct Child {
+    const Cancellation* cancellation = nullptr;
+    int wake = -1;  // an eventfd the waiting thread polls
+};
+
 // The children being waited for. A child stays listed until it has ended and before it is
 // reaped, so its id cannot have gone to another process when it is stopped.
 struct Children {
     std::mutex mutex;
-    std::set<pid_t> running;
+    std::map<pid_t, Child> running;
     bool stopped = false;
 };
 
@@ -77,6 +94,14 @@ Children& children()
     return c;
 }
 
+// With the children's lock held. Its waiting thread kills it if it does not end in time.
+void stop(pid_t pid, const Child& child)
+{
+    ::kill(pid, SIGTERM);
+    const std::uint64_t one = 1;
+    (void)!::write(child.wake, &one, sizeof one);
+}
+
 }  // namespace
 
 void stopChildProcesses()
@@ -84,8 +109,17 @@ void stopChildProcesses()
     Children& c = children();
     std::lock_guard lock(c.mutex);
     c.stopped = true;
-    for (const pid_t pid : c.running)
-        ::kill(pid, SIGTERM);
+    for (const auto& [pid, child] : c.running)
+        stop(pid, child);
+}
+
+void stopChildProcesses(const Cancellation& cancellation)
+{
+    Children& c = children();
+    std::lock_guard lock(c.mutex);
+    for (const auto& [pid, child] : c.running)
+        if (child.cancellation == &cancellation)
+            stop(pid, child);
 }
 
 void allowChildProcesses()
@@ -119,6 +153,18 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
         result.startError = describeStartError(errno, program);
         return result;
     }
+    struct Wake {
+        int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ~Wake()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } wake;
+    if (wake.fd < 0) {
+        result.startError = describeStartError(errno, program);
+        return result;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -134,13 +180,15 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
         std::lock_guard lock(c.mutex);
         if (c.stopped) {
             spawnError = ECANCELED;
+        } else if (options.cancellation && options.cancellation->cancelled()) {
+            spawnError = ECONNABORTED;
         } else {
             // A program name without a slash is looked up in PATH, as a shell would.
             const bool searchPath = !program.contains('/');
             spawnError = searchPath ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
                                     : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
             if (spawnError == 0)
-                c.running.insert(pid);
+                c.running.emplace(pid, Child{options.cancellation, wake.fd});
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -148,25 +196,55 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     Pipe::closeFd(out.write);
     if (spawnError != 0) {
         result.startError = describeStartError(spawnError, program);
+        result.stopped = spawnError == ECANCELED || spawnError == ECONNABORTED;
         return result;
     }
     result.started = true;
 
-    // Drain both pipes until the child (and anything it left holding them) closes them.
+    // Drain both pipes until the child (and anything it left holding them) closes them, or until
+    // a stopped child has ended: what it started may hold them on.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point killAt;
+    bool killed = false;
     std::vector<pollfd> fds;
+    fds.push_back({wake.fd, POLLIN, 0});
     fds.push_back({err.read, POLLIN, 0});
     if (options.captureStandardOutput)
         fds.push_back({out.read, POLLIN, 0});
     char buffer[65536];
-    size_t openCount = fds.size();
+    size_t openCount = fds.size() - 1;
     while (openCount > 0) {
-        const int ready = ::poll(fds.data(), fds.size(), -1);
+        int timeout = -1;
+        if (result.stopped) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(killAt - Clock::now()).count();
+            timeout = killed ? 20 : int(std::clamp<long long>(left, 0, kStopGraceMilliseconds));
+        }
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        for (pollfd& p : fds) {
+        if (fds[0].revents != 0) {
+            std::uint64_t count = 0;
+            (void)!::read(wake.fd, &count, sizeof count);
+            if (!result.stopped) {
+                result.stopped = true;
+                killAt = Clock::now() + std::chrono::milliseconds(kStopGraceMilliseconds);
+            }
+        }
+        if (result.stopped) {
+            siginfo_t ended{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                ended.si_pid == pid)
+                break;
+            if (!killed && Clock::now() >= killAt) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+        }
+        for (size_t k = 1; k < fds.size(); ++k) {
+            pollfd& p = fds[k];
             if (p.fd < 0 || p.revents == 0)
                 continue;
             const ssize_t n = ::read(p.fd, buffer, sizeof buffer);

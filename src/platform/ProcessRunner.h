@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class Cancellation;
+
 struct ProcessResult {
     bool started = false;
     QString startError;           // why it could not start (Spanish), empty when it started
@@ -15,6 +17,8 @@ struct ProcessResult {
     std::int32_t exitStatus = 0;  // the exit code, or the signal number when ended by one
     std::string standardError;
     std::string standardOutput;   // only filled when captured
+    // It was ended by a stop (its cancellation, or the application quitting), or refused a start.
+    bool stopped = false;
 
     bool succeeded() const { return started && exitedNormally && exitStatus == 0; }
 };
@@ -22,6 +26,8 @@ struct ProcessResult {
 struct ProcessOptions {
     // By default the child writes to the application's own standard output.
     bool captureStandardOutput = false;
+    // Its cancel() ends the child; a cancelled one lets no child start. Outlives the run.
+    const Cancellation* cancellation = nullptr;
 };
 
 // Runs a program with an argument vector (no shell) and waits for it. Standard
@@ -30,9 +36,12 @@ struct ProcessOptions {
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const ProcessOptions& options = {});
 
-// For the application's quit: ends every child that runProcess is waiting for (SIGTERM) and lets
-// no new one start (its run fails to start) until allowChildProcesses().
+// For the application's quit: ends every child that runProcess is waiting for (SIGTERM, then
+// SIGKILL when it has not ended a moment later) and lets no new one start (its run fails to
+// start) until allowChildProcesses().
 void stopChildProcesses();
 void allowChildProcesses();
+// Ends the children started under `cancellation` (Cancellation::cancel calls it).
+void stopChildProcesses(const Cancellation& cancellation);
 
 }  // namespace platform

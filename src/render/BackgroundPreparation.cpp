@@ -112,7 +112,7 @@ bool isReady(const std::future<T>& f)
 
 BackgroundPreparation::~BackgroundPreparation()
 {
-    *cancelled_ = true;
+    cancel();
 }
 
 void BackgroundPreparation::uploadNow(const std::vector<scene::GeometryPtr>& fresh, GpuCache& cache,
@@ -156,9 +156,10 @@ void BackgroundPreparation::startMerging(std::size_t key, GroupIdentity id, std:
     MergeJob& job = mergeJobs_[key];
     job.members = members.size();
     job.id = std::move(id);
-    job.mesh = inBackground<MergedMesh>([members = std::move(members), keep = std::move(keep)] {
-        return mergeMembers(members, kChunkIndices);
-    });
+    job.mesh = inBackground<MergedMesh>(
+        [members = std::move(members), keep = std::move(keep), cancelled = cancelled_] {
+            return mergeMembers(members, kChunkIndices, cancelled.get());
+        });
 }
 
 void BackgroundPreparation::expectMerging(std::size_t members)

@@ -55,6 +55,9 @@ public:
     bool groupsBusy() const { return !mergeJobs_.empty() || !groupUploads_.empty(); }
     // Some of it is ready to be taken up (cheap to ask).
     bool ready() const;
+    // For a renderer going away: the jobs under way give up, and any job started later does
+    // nothing; what they bring is nothing.
+    void cancel() { *cancelled_ = true; }
 
 private:
     struct MergeJob {

@@ -137,8 +137,9 @@ int leadingIndices(const std::vector<int>& memberEnds, double share)
     return after == memberEnds.begin() ? memberEnds.front() : *(after - 1);
 }
 
-MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
+MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices, const std::atomic<bool>* cancelled)
 {
+    const auto givenUp = [cancelled] { return cancelled && cancelled->load(std::memory_order_relaxed); };
     MergedMesh out;
     if (members.empty())
         return out;
@@ -188,6 +189,8 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
     chunk.element.firstIndex = 0;
     auto chunkEnd = chunkEnds.begin();
     for (size_t position = 0; position < order.size(); ++position) {
+        if (position % 4096 == 0 && givenUp())
+            return {};
         const MergeMember& m = members[order[position]];
         const PackedMesh& mesh = *m.mesh;
         const PackedElement& e = mesh.elements[size_t(m.element)];
@@ -226,6 +229,8 @@ MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices)
 
     // Coarser levels of triangle chunks, kept while each halves the triangles at least.
     for (MergedChunk& c : out.chunks) {
+        if (givenUp())
+            return {};
         if (c.element.lines)
             continue;
         const double diagonal = scene::length(c.bounds.size());

@@ -3,6 +3,7 @@
 #include "render/MeshPacking.h"
 #include "scene/Math.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,7 +50,9 @@ struct MergedMesh {
     std::vector<MergedChunk> chunks;
 };
 
-// All members must be of one primitive (all lines or all triangles).
-MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices);
+// All members must be of one primitive (all lines or all triangles). Once `cancelled` is set
+// (looked at every few thousand members and every chunk) it gives up with an empty mesh.
+MergedMesh mergeMembers(std::span<const MergeMember> members, int chunkIndices,
+                        const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace render

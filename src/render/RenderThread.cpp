@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QtDebug>
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,32 @@ bool sameView(const FrameRequest& a, const FrameRequest& b)
 std::mutex retiredMutex;
 std::vector<RenderThread*> retired;
 
+// Set as the application's event loop ends: a render thread stopped after that leaves what its
+// renderer holds to the process's end, which gives it all back at once. Freed piece by piece, a
+// large model's meshes took a thread that runs below the GUI thread seconds on a busy machine,
+// and the quit waited for it. A render thread made afterwards (the application goes on) clears it.
+std::atomic<bool> applicationEnding{false};
+
+void watchForApplicationEnd()
+{
+    static QPointer<QCoreApplication> hooked;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && hooked != app) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] { applicationEnding = true; });
+        hooked = app;
+    }
+    applicationEnding = false;
+}
+
+// Renderers left to the process's end: still reachable, so that leak checkers leave them be.
+void keepToTheEnd(std::unique_ptr<SceneRenderer> renderer)
+{
+    static std::mutex mutex;
+    static auto* kept = new std::vector<std::unique_ptr<SceneRenderer>>;
+    std::lock_guard lock(mutex);
+    kept->push_back(std::move(renderer));
+}
+
 void waitForRetired()
 {
     std::vector<RenderThread*> left;
@@ -61,6 +88,7 @@ void RenderThread::holdFrames(bool hold)
 
 RenderThread::RenderThread() : gl_(std::make_unique<OffscreenContext>("the render thread"))
 {
+    watchForApplicationEnd();
     if (!gl_->isValid())
         return;
     valid_ = true;
@@ -147,10 +175,14 @@ void RenderThread::run()
         return;
     }
     {
-        SceneRenderer renderer;
-        software_ = renderer.isSoftware();
+        auto renderer = std::make_unique<SceneRenderer>();
+        software_ = renderer->isSoftware();
         ImageTarget target;
-        drawLoop(renderer, target);
+        drawLoop(*renderer, target);
+        renderer->cancelPreparation();
+        // Kept, its OpenGL objects end with the context.
+        if (applicationEnding)
+            keepToTheEnd(std::move(renderer));
     }
     gl_->end();
 }

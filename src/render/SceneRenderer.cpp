@@ -88,6 +88,7 @@ int SceneRenderer::cachedMeshCount() const { return d->cache ? d->cache->meshCou
 bool SceneRenderer::preparing() const { return d->preparation.busy(); }
 bool SceneRenderer::preparationReady() const { return d->preparation.ready(); }
 double SceneRenderer::preparationProgress() const { return d->preparation.progress(); }
+void SceneRenderer::cancelPreparation() { d->preparation.cancel(); }
 bool SceneRenderer::isSoftware() const { return d->main && d->main->isSoftware(); }
 
 PreparationStep SceneRenderer::advancePreparation()

@@ -154,6 +154,8 @@ public:
     // Takes up what is ready and uploads one frame's share of it, without drawing (the context
     // current). A step that needs a frame starts a frame drawn in slices again.
     PreparationStep advancePreparation();
+    // For a renderer going away: that work gives up at once.
+    void cancelPreparation();
     // The nodes of the items the last finished frame left out as not ready yet, sorted (keys).
     std::vector<const scene::Node*> nodesLeftOut() const;
 

@@ -257,6 +257,25 @@ TEST(ObjLoader, NoFaceOrUnreadableInputGivesNothing)
     EXPECT_EQ(posiciones(*truncado->children()[0]).size(), 3u);
 }
 
+// A load cancelled at once or partway gives nothing, never the groups read so far, and it stops
+// where it is told: after the answer that cancels it, it asks once more on its way out.
+TEST(ObjLoader, ACancelledLoadStopsAndGivesNothing)
+{
+    std::string texto;
+    for (int g = 0; g < 40000; ++g)
+        texto += "g e" + std::to_string(g) + "\nv 0 0 " + std::to_string(g) + "\nv 1 0 0\nv 0 1 0\nf " +
+                 std::to_string(3 * g + 1) + " " + std::to_string(3 * g + 2) + " " + std::to_string(3 * g + 3) + "\n";
+    const auto entero = cargarOBJDesdeTexto(texto, 1, [] { return false; });
+    ASSERT_NE(entero, nullptr);
+    EXPECT_EQ(entero->children().size(), 40000u);
+    for (const int respuestas : {0, 1}) {
+        SCOPED_TRACE(respuestas);
+        int preguntas = 0;
+        EXPECT_EQ(cargarOBJDesdeTexto(texto, 1, [&] { return preguntas++ >= respuestas; }), nullptr);
+        EXPECT_EQ(preguntas, respuestas + 2);
+    }
+}
+
 TEST(ObjLoader, ReadsAHundredMegabyteLine)
 {
     std::string texto = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng ";

@@ -1,7 +1,10 @@
 #include "federation/ifc/StepReader.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -355,6 +358,26 @@ TEST(StepReader, ReadsAHundredMegabyteLine)
     ASSERT_NE(tabla.buscar(1), nullptr);
     EXPECT_EQ(tabla.buscar(1)->argumentos.size(), 100u * 1024 * 1024 + 2);
     ASSERT_NE(tabla.buscar(2), nullptr);
+}
+
+// A reading cancelled at once or partway gives the empty table, never the records read so far, and
+// it stops where it is told: it asks no more after the answer that cancels it.
+TEST(StepReader, ACancelledReadingStopsAndGivesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string ruta = dir.filePath("muchos.ifc").toStdString();
+    std::string datos;
+    for (int i = 1; i <= 40000; ++i)
+        datos += "#" + std::to_string(i) + "=IFCLABEL('x');\n";
+    std::ofstream(ruta) << archivo(datos);
+    EXPECT_EQ(leerArchivoSTEP(ruta, [] { return false; }).entradas().size(), 40000u);
+    for (const int respuestas : {0, 1}) {
+        SCOPED_TRACE(respuestas);
+        int preguntas = 0;
+        EXPECT_TRUE(leerArchivoSTEP(ruta, [&] { return preguntas++ >= respuestas; }).vacia());
+        EXPECT_EQ(preguntas, respuestas + 1);
+    }
 }
 
 TEST(StepReader, MissingFileGivesEmptyTable)

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+
 namespace quelva {
 namespace {
 
@@ -316,6 +318,36 @@ TEST_F(LinkRun, RunsUnderWayWhenTheApplicationQuitsStopTheirConverterAndLeaveNoW
     ASSERT_TRUE(esperarHasta([this] { return QFileInfo::exists(otro("argumentos")); }));
 
     platform::finishBackgroundWork();
+    vaciarColas();
+    EXPECT_TRUE(archivosTemporales().isEmpty()) << archivosTemporales().join(", ").toStdString();
+    EXPECT_FALSE(estado.hayModelosCargados());
+}
+
+// Another project replacing this one stops the converters of the runs it started (link and
+// restore alike) at once, rather than letting them run to their end: nothing of them lands in the
+// new one and no work file stays.
+TEST_F(LinkRun, ReplacingTheProjectStopsTheConvertersOfItsRunsAndLeavesNoWorkFile)
+{
+    fijar("QUELVA_CONV_ESPERA", otro("nunca"));
+    fijar("QUELVA_CONV_PID", otro("pids"));
+    const auto conversores = [this] {
+        QFile f(otro("pids"));
+        QList<int> pids;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& linea : f.readAll().split('\n'))
+                if (!linea.trimmed().isEmpty())
+                    pids.append(linea.trimmed().toInt());
+        return pids;
+    };
+    elegir(conv("muros_a.ifc"));
+    ASSERT_TRUE(controlador->restaurarModeloGuardado(conv("muros_b.ifc"), "EST", "guardado.ifc", true, 0));
+    ASSERT_TRUE(esperarHasta([&] { return conversores().size() == 2; }));
+
+    controlador->nuevaGeneracionProyecto();
+    // Ended, and reaped: the converters never got past their wait.
+    for (const int pid : conversores())
+        EXPECT_TRUE(esperarHasta([pid] { return ::kill(pid, 0) != 0; })) << pid;
+    ASSERT_TRUE(esperarHasta([this] { return controlador->ejecucionesEnCurso() == 0; }));
     vaciarColas();
     EXPECT_TRUE(archivosTemporales().isEmpty()) << archivosTemporales().join(", ").toStdString();
     EXPECT_FALSE(estado.hayModelosCargados());

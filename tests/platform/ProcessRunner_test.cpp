@@ -1,11 +1,16 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/Cancellation.h"
+#include "support/Esperar.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using platform::ProcessOptions;
 using platform::runProcess;
@@ -111,4 +116,44 @@ TEST(ProcessRunner, RunsOnABackgroundThreadWithoutEventLoop)
     const auto r = future.result();
     EXPECT_EQ(r.exitStatus, 7);
     EXPECT_EQ(r.standardError, "hola\n");
+}
+
+// A cancelled run's child ends at once: one deaf to SIGTERM is killed, and a process it left holding
+// its output holds the run up no longer. A run under another cancellation goes on; a cancelled
+// one starts nothing.
+TEST(ProcessRunner, ACancellationStopsItsOwnChildrenOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString listo = dir.filePath("listo"), nieto = dir.filePath("nieto"), puerta = dir.filePath("puerta");
+    platform::Cancellation mia, otra;
+    const QString sorda = QStringLiteral("trap '' TERM; sleep 1000 & echo $! > '%1'; touch '%2'; "
+                                         "while :; do sleep 0.05; done")
+                              .arg(nieto, listo);
+    auto detenida = QtConcurrent::run([&] { return runProcess(sh, {"-c", sorda}, {.cancellation = &mia}); });
+    const QString paciente = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done; exit 4").arg(puerta);
+    auto seguida = QtConcurrent::run([&] { return runProcess(sh, {"-c", paciente}, {.cancellation = &otra}); });
+
+    ESPERAR_QUE(QFile::exists(listo));
+    mia.cancel();
+    ESPERAR_QUE(detenida.isFinished());
+    const platform::ProcessResult r = detenida.result();
+    QFile pidNieto(nieto);
+    if (pidNieto.open(QIODevice::ReadOnly))
+        ::kill(pidNieto.readAll().trimmed().toInt(), SIGKILL);
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_FALSE(r.exitedNormally);
+    EXPECT_EQ(r.exitStatus, SIGKILL);
+
+    QFile(puerta).open(QIODevice::WriteOnly);
+    ESPERAR_QUE(seguida.isFinished());
+    EXPECT_FALSE(seguida.result().stopped);
+    EXPECT_TRUE(seguida.result().exitedNormally);
+    EXPECT_EQ(seguida.result().exitStatus, 4);
+
+    const auto rechazada = runProcess(sh, {"-c", "exit 0"}, {.cancellation = &mia});
+    EXPECT_FALSE(rechazada.started);
+    EXPECT_TRUE(rechazada.stopped);
+    EXPECT_TRUE(rechazada.startError.contains(QStringLiteral("se canceló"))) << rechazada.startError.toStdString();
 }

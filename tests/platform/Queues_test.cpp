@@ -158,10 +158,12 @@ TEST(FinishBackgroundWork, StopsRunningChildrenDropsQueuedRunsAndLeavesTheQueues
     ASSERT_LT(resultados.size(), std::size_t(kMuchasConversiones)) << "runs not yet started are dropped";
     int detenidos = 0;
     for (const platform::ProcessResult& r : resultados) {
-        // Stopped, or refused a start once the quit began.
+        // Stopped (killed when SIGTERM had not ended it a moment later, as on a busy machine), or
+        // refused a start once the quit began.
+        EXPECT_TRUE(r.stopped);
         if (r.started) {
             EXPECT_FALSE(r.exitedNormally);
-            EXPECT_EQ(r.exitStatus, SIGTERM);
+            EXPECT_TRUE(r.exitStatus == SIGTERM || r.exitStatus == SIGKILL) << r.exitStatus;
             ++detenidos;
         } else {
             EXPECT_EQ(r.startError, QStringLiteral("la aplicación se está cerrando."));

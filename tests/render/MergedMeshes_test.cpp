@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using render::MergeMember;
@@ -294,5 +295,27 @@ TEST(MergedMeshes, ACoarserLevelOfAFlatSlabWithOpeningsIsShadedAsTheSlab)
         }
         EXPECT_EQ(wrong, 0) << "level " << k << " (cell " << c.cells[k] << ") has faces shaded as no face of the slab";
         EXPECT_EQ(turned, 0) << "level " << k << " has faces turned away from their normal";
+    }
+}
+
+// A merge whose renderer went away gives up: told before it starts, it merges nothing of the
+// members it was given.
+TEST(MergedMeshes, ACancelledMergeGivesNothing)
+{
+    const PackedMesh mesh = triangle();
+    std::vector<MergeMember> members;
+    for (int i = 0; i < 20000; ++i) {
+        const Mat4 placed = Mat4::translation({double(i % 100), double(i / 100), 0}) * Mat4::translation(mesh.origin);
+        members.push_back({&mesh, 0, placed, boundsOf(mesh, placed)});
+    }
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "not cancelled");
+        const std::atomic<bool> token{cancelled};
+        const render::MergedMesh m = render::mergeMembers(members, 3000, &token);
+        std::size_t merged = 0;
+        for (const render::MergedChunk& c : m.chunks)
+            merged += std::size_t(c.element.indexCount);
+        EXPECT_EQ(merged, cancelled ? 0u : 3u * members.size());
+        EXPECT_EQ(m.vertices.empty(), cancelled);
     }
 }

@@ -9,12 +9,15 @@
 
 namespace quelva {
 
-MapaGlobalIds parsearGlobalIds(const TablaRegistrosSTEP& tabla)
+MapaGlobalIds parsearGlobalIds(const TablaRegistrosSTEP& tabla, const std::function<bool()>& cancelada)
 {
     MapaGlobalIds mapa;
     // Every element record in file order, also those whose number repeats or is
     // not an integer: the number plays no part here.
+    size_t vistas = 0;
     for (const auto& entrada : tabla.entradas()) {
+        if (cancelada && ++vistas % kRegistrosPorVistazo == 0 && cancelada())
+            return {};
         if (!esTipoElementoIFC(entrada.registro.tipo))
             continue;
         const auto atributos = separarAtributosSTEP(entrada.registro.argumentos);
@@ -28,11 +31,14 @@ MapaGlobalIds parsearGlobalIds(const TablaRegistrosSTEP& tabla)
     return mapa;
 }
 
-MapaGlobalIds parsearGlobalIdsUnivocos(const TablaRegistrosSTEP& tabla)
+MapaGlobalIds parsearGlobalIdsUnivocos(const TablaRegistrosSTEP& tabla, const std::function<bool()>& cancelada)
 {
     MapaGlobalIds mapa;
     std::vector<std::string_view> atributos;
+    size_t vistas = 0;
     for (const auto& entrada : tabla.entradas()) {
+        if (cancelada && ++vistas % kRegistrosPorVistazo == 0 && cancelada())
+            return {};
         if (!esTipoProductoIFC(entrada.registro.tipo))
             continue;
         separarAtributosSTEP(entrada.registro.argumentos, atributos, 3);
@@ -63,10 +69,10 @@ void fusionarGlobalIdsUnivocos(MapaGlobalIds& destino, MapaGlobalIds nuevos)
     }
 }
 
-MapaGlobalIds parsearGlobalIds(const std::filesystem::path& ruta)
+MapaGlobalIds parsearGlobalIds(const std::filesystem::path& ruta, const std::function<bool()>& cancelada)
 {
     try {
-        return parsearGlobalIds(leerArchivoSTEP(ruta));
+        return parsearGlobalIds(leerArchivoSTEP(ruta, cancelada), cancelada);
     } catch (const std::bad_alloc&) {
         return {};
     }

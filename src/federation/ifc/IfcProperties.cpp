@@ -13,9 +13,9 @@
 
 namespace quelva {
 
-TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla)
+TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla, const std::function<bool()>& cancelada)
 {
-    return parsearPropiedadesIFC(tabla, limiteAsignacionesIFC(tabla));
+    return parsearPropiedadesIFC(tabla, limiteAsignacionesIFC(tabla), nullptr, cancelada);
 }
 
 size_t limiteAsignacionesIFC(const TablaRegistrosSTEP& tabla)
@@ -24,8 +24,11 @@ size_t limiteAsignacionesIFC(const TablaRegistrosSTEP& tabla)
 }
 
 TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla, size_t limiteAsignaciones,
-                                          EstadisticaPropiedades* estadistica)
+                                          EstadisticaPropiedades* estadistica, const std::function<bool()>& cancelada)
 {
+    const auto pedida = [&cancelada](size_t vistos) {
+        return cancelada && vistos % kRegistrosPorVistazo == kRegistrosPorVistazo - 1 && cancelada();
+    };
     TablaPropiedadesIFC resultado;
     size_t asignaciones = 0;
     auto trabajo = [estadistica](size_t bytes) {
@@ -44,6 +47,8 @@ TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla, size_
     // Relations are gathered in the same pass and read once every element is known.
     std::vector<size_t> relaciones;
     for (size_t i = 0; i < entradas.size(); ++i) {
+        if (pedida(i))
+            return {};
         const RegistroSTEP& r = entradas[i].registro;
         if (r.tipo == "IFCRELDEFINESBYPROPERTIES") {
             relaciones.push_back(i);
@@ -143,7 +148,10 @@ TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla, size_
 
     std::vector<PropiedadesElementoIFC*> destinos;
     std::vector<std::int64_t> referencias;
-    for (const size_t i : relaciones) {
+    for (size_t k = 0; k < relaciones.size(); ++k) {
+        if (pedida(k))
+            return {};
+        const size_t i = relaciones[k];
         const RegistroSTEP& rel = entradas[i].registro;
         if (!tabla.vigente(i))
             continue;

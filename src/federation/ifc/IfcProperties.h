@@ -3,6 +3,7 @@
 #include "federation/ifc/StepReader.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <cstddef>
 #include <string>
@@ -26,15 +27,17 @@ struct EstadisticaPropiedades {
     size_t unidadesTrabajo = 0;
 };
 
-// Single-value properties of the named building elements, by property set.
-TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla);
+// Single-value properties of the named building elements, by property set; the empty table once
+// `cancelada` says so (asked every few thousand records).
+TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla, const std::function<bool()>& cancelada = {});
 // At most `limiteAsignaciones` work units are spent, counted over all elements: a property
 // value set or a property read costs one unit, and one more per 64 bytes of key and value,
 // so that a small file relating every element to every property, or one huge name to many
 // relations, stays bounded; the plain form allows limiteAsignacionesIFC(tabla), far beyond
 // real models.
 TablaPropiedadesIFC parsearPropiedadesIFC(const TablaRegistrosSTEP& tabla, size_t limiteAsignaciones,
-                                          EstadisticaPropiedades* estadistica = nullptr);
+                                          EstadisticaPropiedades* estadistica = nullptr,
+                                          const std::function<bool()>& cancelada = {});
 size_t limiteAsignacionesIFC(const TablaRegistrosSTEP& tabla);
 // An unreadable file or one that is not UTF-8 gives the empty table.
 TablaPropiedadesIFC parsearPropiedadesIFC(const std::filesystem::path& ruta);

@@ -370,19 +370,19 @@ TablaRegistrosSTEP TablaRegistrosSTEP::desdeTexto(std::string texto)
     datos->texto = std::move(texto);
     datos->contenido = datos->texto.data();
     datos->largo = datos->texto.size();
-    return construir(std::move(datos));
+    return construir(std::move(datos), {});
 }
 
-TablaRegistrosSTEP TablaRegistrosSTEP::desdeContenido(ContenidoArchivo archivo)
+TablaRegistrosSTEP TablaRegistrosSTEP::desdeContenido(ContenidoArchivo archivo, const std::function<bool()>& cancelada)
 {
     auto datos = std::make_shared<Datos>();
     datos->archivo = std::move(archivo);
     datos->contenido = datos->archivo.escribible();
     datos->largo = datos->archivo.texto().size();
-    return construir(std::move(datos));
+    return construir(std::move(datos), cancelada);
 }
 
-TablaRegistrosSTEP TablaRegistrosSTEP::construir(std::shared_ptr<Datos> datos)
+TablaRegistrosSTEP TablaRegistrosSTEP::construir(std::shared_ptr<Datos> datos, const std::function<bool()>& cancelada)
 {
     TablaRegistrosSTEP tabla;
     const std::string_view texto(datos->contenido, datos->largo);
@@ -390,16 +390,26 @@ TablaRegistrosSTEP TablaRegistrosSTEP::construir(std::shared_ptr<Datos> datos)
         return tabla;
     // Every record ends in ";", so their count bounds the table: one allocation, no regrowth.
     datos->entradas.reserve(contarByte(texto, ';'));
-    recorrerSentencias(texto, [&](std::string_view r, bool limpio) {
-        if (r.empty() || r[0] != '#')
-            return;
-        if (limpio) {
-            datos->agregar(r);
-        } else {
-            char* inicio = datos->contenido + (r.data() - texto.data());
-            datos->agregar(std::string_view(inicio, normalizarRegistro(inicio, r.size())));
-        }
-    });
+    // A cancelled reading leaves the walk through the text at once.
+    struct Cancelada {};
+    try {
+        recorrerSentencias(texto, [&](std::string_view r, bool limpio) {
+            if (cancelada && datos->entradas.size() % kRegistrosPorVistazo == kRegistrosPorVistazo - 1 && cancelada())
+                throw Cancelada{};
+            if (r.empty() || r[0] != '#')
+                return;
+            if (limpio) {
+                datos->agregar(r);
+            } else {
+                char* inicio = datos->contenido + (r.data() - texto.data());
+                datos->agregar(std::string_view(inicio, normalizarRegistro(inicio, r.size())));
+            }
+        });
+    } catch (const Cancelada&) {
+        return tabla;
+    }
+    if (cancelada && cancelada())
+        return tabla;
     datos->indexar();
     tabla.datos_ = std::move(datos);
     return tabla;
@@ -433,13 +443,13 @@ bool TablaRegistrosSTEP::vigente(std::size_t indice) const
     return datos_->indice(datos_->entradas[indice].numero) == indice;
 }
 
-TablaRegistrosSTEP leerArchivoSTEP(const std::filesystem::path& ruta)
+TablaRegistrosSTEP leerArchivoSTEP(const std::filesystem::path& ruta, const std::function<bool()>& cancelada)
 {
     auto contenido = leerContenidoArchivo(ruta);
     if (!contenido)
         return {};
     try {
-        return TablaRegistrosSTEP::desdeContenido(std::move(*contenido));
+        return TablaRegistrosSTEP::desdeContenido(std::move(*contenido), cancelada);
     } catch (const std::bad_alloc&) {
         return {};
     }

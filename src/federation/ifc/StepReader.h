@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +37,8 @@ public:
 
     // Parses a whole file text. Text that is not valid UTF-8 gives the empty table.
     static TablaRegistrosSTEP desdeTexto(std::string texto);
-    static TablaRegistrosSTEP desdeContenido(ContenidoArchivo archivo);
+    // Gives the empty table too once `cancelada` says so (asked every few thousand records).
+    static TablaRegistrosSTEP desdeContenido(ContenidoArchivo archivo, const std::function<bool()>& cancelada = {});
 
     // The record stored under a number (the later one when a number repeats).
     const RegistroSTEP* buscar(std::int64_t numero) const;
@@ -55,12 +57,16 @@ public:
 
 private:
     struct Datos;
-    static TablaRegistrosSTEP construir(std::shared_ptr<Datos> datos);
+    static TablaRegistrosSTEP construir(std::shared_ptr<Datos> datos, const std::function<bool()>& cancelada);
     std::shared_ptr<const Datos> datos_;
 };
 
-// Reads a file; a missing or unreadable file, or one that is not UTF-8, gives the empty table.
-TablaRegistrosSTEP leerArchivoSTEP(const std::filesystem::path& ruta);
+// Records between two looks at a cancellation, in the readers that walk a table.
+inline constexpr std::size_t kRegistrosPorVistazo = 8192;
+
+// Reads a file; a missing or unreadable file, or one that is not UTF-8, gives the empty table, as
+// does the reading cancelled.
+TablaRegistrosSTEP leerArchivoSTEP(const std::filesystem::path& ruta, const std::function<bool()>& cancelada = {});
 
 // The entity instance records of a file text, in file order: the characters from
 // "#" up to the terminating ";" outside strings, with line ends and comments

@@ -178,11 +178,22 @@ inline void leerTresFlotantes(std::string_view resto, std::vector<scene::Vec3f>&
     destino.push_back(scene::Vec3f{});
 }
 
-void leerTrozo(std::string_view texto, Trozo& t)
+bool pedida(const std::function<bool()>& cancelada)
+{
+    return cancelada && cancelada();
+}
+
+// Lines between two looks at the cancellation.
+constexpr size_t kLineasPorVistazo = 1 << 16;
+
+// Stops early, the stretch unfinished, once `cancelada` says so.
+void leerTrozo(std::string_view texto, Trozo& t, const std::function<bool()>& cancelada)
 {
     std::vector<Esquina> cara;
     size_t inicio = 0;
-    while (inicio < texto.size()) {
+    for (size_t lineas = 0; inicio < texto.size(); ++lineas) {
+        if (lineas % kLineasPorVistazo == kLineasPorVistazo - 1 && pedida(cancelada))
+            return;
         const void* salto = std::memchr(texto.data() + inicio, '\n', texto.size() - inicio);
         const size_t fin = salto ? static_cast<size_t>(static_cast<const char*>(salto) - texto.data()) : texto.size();
         std::string_view linea = texto.substr(inicio, fin - inicio);
@@ -408,7 +419,7 @@ scene::NodePtr cargarOBJDesdeTexto(std::string_view texto)
     return cargarOBJDesdeTexto(texto, hilosPara(texto.size()));
 }
 
-scene::NodePtr cargarOBJDesdeTexto(std::string_view texto, unsigned hilos)
+scene::NodePtr cargarOBJDesdeTexto(std::string_view texto, unsigned hilos, const std::function<bool()>& cancelada)
 {
     if (!esTextoUTF8(texto))
         return nullptr;
@@ -429,7 +440,9 @@ scene::NodePtr cargarOBJDesdeTexto(std::string_view texto, unsigned hilos)
 
     Modelo m;
     m.trozos.resize(partes.size());
-    enParalelo(partes.size(), hilos, [&](size_t i) { leerTrozo(partes[i], m.trozos[i]); });
+    enParalelo(partes.size(), hilos, [&](size_t i) { leerTrozo(partes[i], m.trozos[i], cancelada); });
+    if (pedida(cancelada))
+        return nullptr;
 
     // Join the stretches: file-wide face numbers, vertices and normals in one list each.
     size_t caras = 0, nv = 0, nn = 0, malosV = 0, malasN = 0;
@@ -487,7 +500,12 @@ scene::NodePtr cargarOBJDesdeTexto(std::string_view texto, unsigned hilos)
     }
 
     std::vector<scene::NodePtr> nodos(grupos.size());
-    enParalelo(grupos.size(), hilos, [&](size_t i) { nodos[i] = construirNodo(grupos[i], m); });
+    enParalelo(grupos.size(), hilos, [&](size_t i) {
+        if (!pedida(cancelada))
+            nodos[i] = construirNodo(grupos[i], m);
+    });
+    if (pedida(cancelada))
+        return nullptr;
 
     auto contenedor = scene::Node::make();
     for (auto& nodo : nodos)
@@ -498,13 +516,13 @@ scene::NodePtr cargarOBJDesdeTexto(std::string_view texto, unsigned hilos)
     return contenedor;
 }
 
-scene::NodePtr cargarOBJ(const std::filesystem::path& ruta)
+scene::NodePtr cargarOBJ(const std::filesystem::path& ruta, const std::function<bool()>& cancelada)
 {
     const auto contenido = leerContenidoArchivo(ruta);
-    if (!contenido)
+    if (!contenido || pedida(cancelada))
         return nullptr;
     try {
-        return cargarOBJDesdeTexto(contenido->texto());
+        return cargarOBJDesdeTexto(contenido->texto(), hilosPara(contenido->texto().size()), cancelada);
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const std::system_error&) {
