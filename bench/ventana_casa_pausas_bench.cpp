@@ -1,10 +1,10 @@
 // How long the application's main window stops answering while its 3D view draws the project's
-// house, tried as a user tries it (issue 63): the window set up as the program sets it up, the
+// house, tried as a user tries it: the window set up as the program sets it up, the
 // duplex of the shared test data linked to "Arquitectura", the seven view presets clicked one after
 // another, 6 s each, then three times an orbit of 60 px followed at once by a click on "Nueva
 // especialidad", whose sheet is closed with "Cancelar" once it is on screen. A 5 ms timer stamps
 // the GUI thread; the longest gap between stamps is the longest the window did not answer. Needs a
-// display; the issue's figures come pinned to four processors, quiet and beside a load on them:
+// display; measure it pinned to four processors, quiet and beside a load on them:
 //
 //   taskset -c 0-3 xvfb-run -a -s "-screen 0 1600x1000x24" ventana_casa_pausas_bench
 //   stress-ng --cpu 4 --taskset 0-3 &   # then the same

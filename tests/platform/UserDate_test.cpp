@@ -1,41 +1,18 @@
 #include "platform/UserDate.h"
+#include "support/Entorno.h"
 
 #include <QTimeZone>
 
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Pins the locale variables and the time zone for one test, then restores them.
-class Entorno {
-public:
+struct Entorno : testsupport::Entorno {
     Entorno(const char* lang, const char* tz)
+        : testsupport::Entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", lang}, {"TZ", tz}}
     {
-        for (const char* v : {"LC_ALL", "LC_TIME", "LANG", "TZ"}) {
-            const char* actual = std::getenv(v);
-            guardado_.push_back({v, actual ? std::optional<std::string>(actual) : std::nullopt});
-        }
-        unsetenv("LC_ALL");
-        unsetenv("LC_TIME");
-        setenv("LANG", lang, 1);
-        setenv("TZ", tz, 1);
-        tzset();
     }
-    ~Entorno()
-    {
-        for (const auto& [v, valor] : guardado_) {
-            if (valor)
-                setenv(v, valor->c_str(), 1);
-            else
-                unsetenv(v);
-        }
-        tzset();
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> guardado_;
 };
 
 // 2024-01-06 02:30 UTC: still the 5th in Santiago (UTC-3 in summer).

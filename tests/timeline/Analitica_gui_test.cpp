@@ -48,7 +48,7 @@ TimeLinerConfig proyecto(std::vector<PaqueteAWP> paquetes)
 }
 
 struct Ventana {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
     TimeLinerStore store;
     ViewportController viewport;
     std::map<QString, EspecialidadBIM> especialidades;

@@ -53,7 +53,7 @@ bool finito(const QString& texto)
 
 TEST(ValorGanado, FiguresIndicesAndTheirColours)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
     // The own money of a CWA never enters: only IWPs count.
     PaqueteAWP cwa = paquete("A", NivelAWP::cwa);
     cwa.presupuesto = 99999;
@@ -152,7 +152,7 @@ TEST(HorasHombre, FiguresTextsAndWhenTheCardStands)
 // Zeros, empty lists, equal dates and negative budgets: every figure stays a number.
 TEST(Analitica, NoFigureIsNanOrInfinite)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
     PaqueteAWP mismoDia = iwp("D", 0, 0, 0);
     mismoDia.fechaFin = mismoDia.fechaInicio;
     PaqueteAWP negativo = iwp("N", -500, 0.5, 0);

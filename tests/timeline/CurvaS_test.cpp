@@ -253,7 +253,7 @@ TEST(CurvaS, NothingToDrawWithoutBudgetOrManHoursInTheMode)
 
 TEST(CurvaS, ReadoutUnderThePointer)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
     // 100 days from 1 Jan 2025 (2.56 points a day).
     PaqueteAWP a = iwp("A", utc(2025, 1, 1, 0), utc(2025, 1, 21, 0), 300, 1, 10);
     PaqueteAWP b = iwp("B", utc(2025, 1, 1, 0), utc(2025, 4, 11, 0), 100, 0.5, 30);
@@ -315,7 +315,7 @@ TEST(CurvaS, SurfacesTooSmallForAPlotDrawNothing)
 
 TEST(CurvaS, MonthTicksOfAnAbsurdWindowDoNotOverlap)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
     // A mistyped year: 900 years of months under a plot 256 wide.
     const DatosCurvaS absurdo =
         datosCurvaS(proyecto({iwp("I", utc(2025, 1, 15), utc(2925, 1, 1), 100)}), 0);

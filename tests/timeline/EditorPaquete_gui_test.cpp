@@ -119,7 +119,7 @@ void clicFila(PanelElementos* panel, const QString& t, bool enBoton = false)
 
 TEST(EditorPaquete, NewPackageFromTheWindowIsSavedAndDeletingDetachesChildren)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "UTC"}};
     registrarEditorPaquete();
     struct Quitar {
         ~Quitar() { hojasTimeLiner().editor = nullptr; }  // other tests expect an empty registry
@@ -261,7 +261,7 @@ TEST(EditorPaquete, StoredPackageTitleFollowsTheCode)
 
 TEST(EditorPaquete, RealDatesRegisterClearAndWarn)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "America/Santiago"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}, {"TZ", "America/Santiago"}};
     PaqueteAWP p = paquete("I", NivelAWP::iwp, "A", utc(2025, 3, 10, 15), utc(2025, 4, 10, 15));
     Hoja h(proyecto({paquete("A", NivelAWP::cwa)}), p);
     EditorPaqueteView* v = h.vista;
@@ -302,7 +302,7 @@ TEST(EditorPaquete, RealDatesRegisterClearAndWarn)
 
 TEST(EditorPaquete, CostsFollowTheLevel)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}};
     PaqueteAWP iwp = paquete("I", NivelAWP::iwp, "A");
     iwp.hh = 100;
     iwp.progreso = 0.5;

@@ -162,10 +162,10 @@ TEST(Moneda, IcuCurrencyInTheUsersLocale)
         {"es_CL.UTF-8", 0, "CLP", "$0"},
     };
     for (const auto& c : casos) {
-        tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", c.lang}};
+        testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", c.lang}};
         EXPECT_EQ(quelva::formatoMoneda(c.valor, c.moneda).toStdString(), c.texto) << c.lang << " " << c.moneda;
     }
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}};
     // A code ICU does not take: the whole number in plain digits.
     EXPECT_EQ(quelva::formatoMoneda(1234.9, ""), "1234");
     EXPECT_EQ(quelva::formatoMoneda(-1234.9, "PESOS"), "-1234");

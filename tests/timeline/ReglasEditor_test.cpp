@@ -103,7 +103,7 @@ TEST(ReglasEditor, ParentCandidatesFollowTheLevelInListOrder)
 
 TEST(ReglasEditor, DateWarning)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"},
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"},
                         {"TZ", "America/Santiago"}};
     // The window from 1 March 2025 to 30 June 2026, Santiago midnights.
     const QDateTime inicio(QDate(2025, 3, 1), QTime(0, 0), Qt::LocalTime);

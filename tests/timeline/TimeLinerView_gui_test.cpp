@@ -112,7 +112,7 @@ TEST(TimeLinerView, LayoutOfTheWindow)
 
 TEST(TimeLinerView, BadgeFollowsTheSynchronisation)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}};
     TimeLinerConfig config = proyecto();
     PaqueteAWP p = paquete("IWP-1", NivelAWP::iwp, std::nullopt, utc(2025, 3, 1), utc(2025, 4, 1));
     p.elementosNombre = {"Muro"};
@@ -145,7 +145,7 @@ TEST(TimeLinerView, BadgeFollowsTheSynchronisation)
 
 TEST(TimeLinerView, HeaderTextsAreWholeAtTheDefaultSize)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LANG", "es_CL.UTF-8"}};
     TimeLinerConfig config = proyecto();
     for (int i = 0; i < 354; ++i)
         config.paquetes.push_back(paquete(QStringLiteral("IWP-%1").arg(i), NivelAWP::iwp));
@@ -162,7 +162,7 @@ TEST(TimeLinerView, HeaderTextsAreWholeAtTheDefaultSize)
 
 TEST(TimeLinerView, MonthStripLabelsEveryMonthAfterAShortFebruaryOrALateStart)
 {
-    tl::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}};
+    testsupport::Entorno entorno{{"LC_ALL", nullptr}, {"LC_TIME", nullptr}, {"LANG", "es_CL.UTF-8"}};
     // At the default width: sixteen months, whose February is narrower than a label "MMM 00" wide
     // though wider than its own; and a year from the 20th of January, whose January is a stub
     // narrower than its label.

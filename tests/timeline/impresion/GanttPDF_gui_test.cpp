@@ -35,7 +35,7 @@ protected:
             if (QStandardPaths::findExecutable(programa).isEmpty())
                 FAIL() << programa << " is missing: scripts/setup installs poppler-utils";
     }
-    tl::Entorno entorno_{{"TZ", "UTC"}, {"LC_ALL", "es_CL.UTF-8"}};
+    testsupport::Entorno entorno_{{"TZ", "UTC"}, {"LC_ALL", "es_CL.UTF-8"}};
     QTemporaryDir dir_;
 };
 
