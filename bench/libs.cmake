@@ -31,11 +31,8 @@ add_dependencies(vista3d_ventana_bench IfcConvert)
 target_link_libraries(piso_vistas_bench PRIVATE federation viewport render)
 target_link_libraries(doce_conversiones_bench PRIVATE app)
 add_dependencies(doce_conversiones_bench IfcConvert)
-<<<<<<< HEAD
 target_link_libraries(ventana_casa_pausas_bench PRIVATE app Qt6::Test)
 target_compile_definitions(ventana_casa_pausas_bench PRIVATE QUELVA_DATOS_COMPARTIDOS="${PROJECT_SOURCE_DIR}/../shared/testdata")
 add_dependencies(ventana_casa_pausas_bench IfcConvert)
-=======
 target_link_libraries(salir_aplicacion_bench PRIVATE app)
 add_dependencies(salir_aplicacion_bench IfcConvert)
->>>>>>> salir61

@@ -2,11 +2,10 @@
 // 2,268 element nodes of 500 triangles each (1.1 million triangles, sun with shadows) in a
 // 1280 x 800 view, 354 packages (6 CWAs, 48 CWPs, 300 IWPs each naming 7 or 8 elements) over
 // 345 days, so playing from the start to the end should take 11.5 s. The timeline window is
-// open beside the view, as in the application.
-//  - BM_Reproducir/0: playback as the application runs it (quick frames while it plays);
-//  - BM_Reproducir/1: the same with every frame at full quality, for comparison.
+// open beside the view, as in the application. Every frame of the playback is a whole one: the
+// scene changes, the camera stays.
 // Counters: the wall time of the run against the schedule's (ritmo = measured / expected),
-// frames drawn and their mean time, and the full-quality frame after the stop.
+// frames drawn and their mean time, and the last frame's time.
 // Needs a display (run under xvfb-run for Mesa's software renderer).
 
 #include "Esperar.h"
@@ -97,7 +96,6 @@ struct Federacion {
 
 void BM_Reproducir(benchmark::State& state)
 {
-    const bool calidadCompleta = state.range(0) == 1;
     Federacion f;
     std::map<QString, EspecialidadBIM> especialidades{{QStringLiteral("ARQ"), f.modelo}};
     render::SceneView vista3D;
@@ -135,18 +133,11 @@ void BM_Reproducir(benchmark::State& state)
         QElapsedTimer reloj;
         reloj.start();
         c.alternarReproduccion();
-        if (calidadCompleta)
-            vista3D.setAnimatingScene(false);
         if (!bench::esperar([&] { return !c.estado().reproduciendo; }))
             state.SkipWithError("playback never ended");
         medido = double(reloj.nsecsElapsed()) * 1e-9;
         durante = fotogramas;
         const double tiempoDurante = segundosFotogramas;
-        // The full-quality frame that follows the stop (the frames were full already in the
-        // comparison).
-        const int antes = fotogramas;
-        if (!calidadCompleta && !bench::esperar([&] { return !vista3D.isMoving() && fotogramas > antes; }))
-            state.SkipWithError("no full-quality frame after the stop");
         ultimo = vista3D.lastFrameSeconds();
         state.counters["fotograma_ms"] = durante > 0 ? tiempoDurante / durante * 1000 : 0;
     }
@@ -158,7 +149,7 @@ void BM_Reproducir(benchmark::State& state)
     state.counters["fotograma_final_ms"] = ultimo * 1000;
     ventana.close();
 }
-BENCHMARK(BM_Reproducir)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Reproducir)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
