@@ -519,7 +519,9 @@ void BM_CuadrosVeraces(benchmark::State& state)
         for (const auto& [nombre, cambio] : cambios)
             guardar(nombre, cambiar(nombre, cambio));
 
-        // Five picks on elements of the model: the worst of them.
+        // Five picks on elements of the model: the worst of them. The points are found by the
+        // benchmark's own hit tests, in one go: that pause is not the window's.
+        const qint64 antesDeBuscar = sello.ahora();
         std::vector<QPoint> puntos;
         for (int y = v.height() / 4; y < v.height() * 3 / 4 && puntos.size() < 5; y += v.height() / 10)
             for (int x = v.width() / 4; x < v.width() * 3 / 4 && puntos.size() < 5; x += v.width() / 7) {
@@ -527,6 +529,7 @@ void BM_CuadrosVeraces(benchmark::State& state)
                 if (hit && hit->node && !hit->node->hasName(quelva::kNombrePiso))
                     puntos.push_back({x, y});
             }
+        const qint64 trasBuscar = sello.ahora();
         Medida peor;
         for (const QPoint& p : puntos) {
             const Medida m = cambiar("seleccion", [&] { QTest::mouseClick(&v, Qt::LeftButton, {}, p); });
@@ -539,7 +542,8 @@ void BM_CuadrosVeraces(benchmark::State& state)
         }
         guardar("seleccion", peor);
         cifras.emplace_back("clics", double(puntos.size()));
-        cifras.emplace_back("pausa_ms", sello.pausaMaxMs(inicio, sello.ahora()));
+        cifras.emplace_back("pausa_ms", std::max(sello.pausaMaxMs(inicio, antesDeBuscar),
+                                                 sello.pausaMaxMs(trasBuscar, sello.ahora())));
         // With QUELVA_PAUSAS_SOBRE_MS, each longer gap, to look for in a trace.
         if (const char* umbral = std::getenv("QUELVA_PAUSAS_SOBRE_MS"))
             for (const auto& [desde, largo] : sello.pausasSobre(inicio, sello.ahora(), std::atof(umbral)))

@@ -6,9 +6,10 @@ namespace {
 
 scene::Material* primerMaterial(scene::Node& nodo)
 {
-    if (!nodo.geometry)
+    // The pointer only, not a copy of it: colouring a model counts a hundred thousand of them.
+    if (!nodo.geometry || nodo.geometry->materials.empty())
         return nullptr;
-    return nodo.geometry->firstMaterial().get();
+    return nodo.geometry->materials.front().get();
 }
 
 }  // namespace

@@ -9,12 +9,6 @@ namespace quelva {
 
 namespace {
 
-bool geometriaVacia(const scene::Geometry& g)
-{
-    const auto* vertices = g.source(scene::GeometrySource::Semantic::Vertex);
-    return g.elements().empty() || !vertices || vertices->vectorCount == 0;
-}
-
 void unir(std::optional<scene::Box>& caja, const scene::Vec3& p)
 {
     if (!scene::isFinite(p))
@@ -35,15 +29,21 @@ bool esAuxiliar(const scene::Node& nodo)
     return nodo.name && (nodo.name->starts_with(kPrefijoAuxiliar) || *nodo.name == kNombreGrillas);
 }
 
-void acumular(const scene::Node& nodo, std::optional<scene::Box>& caja)
+// `mundo` is the node's own transform to the world, carried down the walk: a model that comes in
+// is measured over its hundred thousand elements while the window waits.
+void acumular(const scene::Node& nodo, const scene::Mat4& mundo, std::optional<scene::Box>& caja)
 {
     if (esAuxiliar(nodo))
         return;
-    if (nodo.geometry && !geometriaVacia(*nodo.geometry))
-        scene::forEachCarriedCorner(nodo.geometry->localBounds(), nodo.worldTransform(),
+    // No box without a finite vertex that an element uses: an empty geometry adds nothing.
+    if (nodo.geometry && nodo.geometry->hasBounds())
+        scene::forEachCarriedCorner(nodo.geometry->localBounds(), mundo,
                                     [&](const scene::Vec3& p) { unir(caja, p); });
-    for (const auto& hijo : nodo.children())
-        acumular(*hijo, caja);
+    for (const auto& hijo : nodo.children()) {
+        const scene::Mat4 local = hijo->localTransform();
+        acumular(*hijo, local.isTranslation() && local.translationPart() == scene::Vec3{} ? mundo : mundo * local,
+                 caja);
+    }
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void acumular(const scene::Node& nodo, std::optional<scene::Box>& caja)
 std::optional<scene::Box> cajaModelo(const scene::Node& raiz)
 {
     std::optional<scene::Box> caja;
-    acumular(raiz, caja);
+    acumular(raiz, raiz.worldTransform(), caja);
     return caja;
 }
 
