@@ -9,6 +9,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace quelva {
@@ -65,7 +66,11 @@ void ponerPiso(scene::Node& raiz, const scene::Box& caja)
 
     scene::NodePtr piso = scene::Node::make(plano);
     piso->name = std::string(kNombrePiso);
-    piso->position = {0, 0, caja.min.z - 0.01};
+    // Under the scene's middle, not on the origin: a georeferenced model lies kilometres from it,
+    // and a floor at the origin would not be under it at all. Whole metres keep the grid's lines
+    // on whole metres of the world.
+    const scene::Vec3 medio = (caja.min + caja.max) * 0.5;
+    piso->position = {std::round(medio.x), std::round(medio.y), caja.min.z - 0.01};
     raiz.addChild(piso);
 
     const scene::Vec3 lados = caja.size();

@@ -414,7 +414,7 @@ TEST_F(Federation, HighlightingAModelFramesItAsPlacedAndTogglesOff)
     EXPECT_EQ(enfoques.size(), 3u);
 }
 
-TEST(Floor, LiesJustBelowTheSceneCentredOnTheOriginAndSizesTheShadowLight)
+TEST(Floor, LiesJustBelowTheSceneUnderItsMiddleAndSizesTheShadowLight)
 {
     scene::ScenePtr escena = scene::makeScene();
     const scene::NodePtr& raiz = escena->rootNode();
@@ -436,8 +436,8 @@ TEST(Floor, LiesJustBelowTheSceneCentredOnTheOriginAndSizesTheShadowLight)
         pisos += n->hasName(kNombrePiso);
     EXPECT_EQ(pisos, 1);
     const scene::NodePtr piso = raiz->childNamed(std::string(kNombrePiso), false);
-    EXPECT_NEAR(piso->position.x, 0, 1e-12);
-    EXPECT_NEAR(piso->position.y, 0, 1e-12);
+    EXPECT_EQ(piso->position.x, 105);
+    EXPECT_EQ(piso->position.y, 210);
     EXPECT_NEAR(piso->position.z, -3.01, 1e-9);
     EXPECT_EQ(luz->light->orthographicScale, 30);  // 0.8 x 20 is below 30
 
@@ -453,6 +453,20 @@ TEST(Floor, LiesJustBelowTheSceneCentredOnTheOriginAndSizesTheShadowLight)
     raiz->addChild(elemento("b", {100, 1, 1}, {0, 0, 0}));
     actualizarPiso(*raiz);
     EXPECT_NEAR(luz->light->orthographicScale, 0.8 * 220.5, 1e-9);  // y from -0.5 to 220
+}
+
+TEST(Floor, LiesUnderAGeoreferencedModelOnWholeMetres)
+{
+    // A model in UTM coordinates, kilometres from the origin: its floor lies under it.
+    scene::ScenePtr escena = scene::makeScene();
+    const scene::NodePtr& raiz = escena->rootNode();
+    raiz->addChild(elemento("a", {40, 30, 60}, {350000.4, 6250000.6, 40}));
+    actualizarPiso(*raiz);
+    const scene::NodePtr piso = raiz->childNamed(std::string(kNombrePiso), false);
+    ASSERT_TRUE(piso);
+    EXPECT_EQ(piso->position.x, 350000);
+    EXPECT_EQ(piso->position.y, 6250001);
+    EXPECT_NEAR(piso->position.z, 9.99, 1e-6);
 }
 
 }  // namespace
