@@ -361,7 +361,8 @@ void BM_VinculoModeloGrande(benchmark::State& state)
 }
 
 // Every frame the view shows after a change, against the picture before it. A picture's outline
-// is the pixels where something is drawn over the sky (the empty scene's frame); what stays in the
+// is the pixels where something is drawn over what the model stands on (its frame with the
+// model hidden: the sky and the floor under it); what stays in the
 // scene is the outline of the frame at rest before the change that the frame at rest after it
 // still has. Of each change: the least share of what stays that a frame after it showed
 // (X_parte_min: 1 is never less), the frames that left the floor out (X_sin_piso), the time to the
@@ -380,21 +381,28 @@ struct Mostrado {
     std::size_t version = 0;  // of the snapshot it was drawn from
 };
 
-// Pixels where something is drawn over the sky.
-std::vector<bool> contorno(const QImage& imagen, const QImage& cielo)
+// Pixels where something is drawn over `fondo`. A shadow on the floor (the same colour, darker)
+// is not the model's outline.
+std::vector<bool> contorno(const QImage& imagen, const QImage& fondo)
 {
     std::vector<bool> out;
-    if (imagen.size() != cielo.size())
+    if (imagen.size() != fondo.size())
         return out;
-    const QImage a = imagen.convertToFormat(QImage::Format_RGB32), b = cielo.convertToFormat(QImage::Format_RGB32);
+    const QImage a = imagen.convertToFormat(QImage::Format_RGB32), b = fondo.convertToFormat(QImage::Format_RGB32);
     out.resize(std::size_t(a.width()) * std::size_t(a.height()));
+    const auto sombra = [](QRgb p, QRgb f) {
+        const double r[3] = {double(qRed(p) + 1) / (qRed(f) + 1), double(qGreen(p) + 1) / (qGreen(f) + 1),
+                             double(qBlue(p) + 1) / (qBlue(f) + 1)};
+        const double medio = (r[0] + r[1] + r[2]) / 3;
+        return medio < 0.97 && std::max({std::abs(r[0] - medio), std::abs(r[1] - medio), std::abs(r[2] - medio)}) < 0.06;
+    };
     for (int y = 0; y < a.height(); ++y) {
         const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
             const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
                                     std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
-            out[std::size_t(y) * std::size_t(a.width()) + std::size_t(x)] = d > 12;
+            out[std::size_t(y) * std::size_t(a.width()) + std::size_t(x)] = d > 12 && !sombra(pa[x], pb[x]);
         }
     }
     return out;
@@ -421,20 +429,20 @@ struct Medida {
 
 // The frames shown from `t0` to the whole frame at rest after a change, against `antes` (the
 // whole frame before it).
-Medida medir(const std::vector<Mostrado>& cuadros, qint64 t0, const QImage& antes, const QImage& cielo,
+Medida medir(const std::vector<Mostrado>& cuadros, qint64 t0, const QImage& antes, const QImage& fondo,
              const char* nombre)
 {
     Medida m;
     if (cuadros.empty())
         return m;
-    const std::vector<bool> inicial = contorno(antes, cielo);
-    const std::vector<bool> final = contorno(cuadros.back().imagen, cielo);
+    const std::vector<bool> inicial = contorno(antes, fondo);
+    const std::vector<bool> final = contorno(cuadros.back().imagen, fondo);
     std::vector<bool> queda(final.size());
     for (std::size_t i = 0; i < queda.size() && i < inicial.size(); ++i)
         queda[i] = inicial[i] && final[i];
     for (std::size_t k = 0; k < cuadros.size(); ++k) {
         const Mostrado& c = cuadros[k];
-        const std::vector<bool> este = contorno(c.imagen, cielo);
+        const std::vector<bool> este = contorno(c.imagen, fondo);
         const double p = parte(queda, este);
         m.parteMin = std::min(m.parteMin, p);
         if (p < 0.99 || !c.piso)
@@ -459,7 +467,6 @@ void BM_CuadrosVeraces(benchmark::State& state)
         ContentView& vista = ventana.vista;
         render::SceneView& v = ventana.v;
         bench::esperar([&] { return v.lastFrameStats() && !v.isMoving() && v.showsLastRequest(); }, 60'000);
-        const QImage cielo = v.shownFrame();
         Sello sello;
         std::vector<Mostrado> cuadros;
         const auto conexion = QObject::connect(&v, &render::SceneView::frameRendered, &v, [&] {
@@ -496,11 +503,29 @@ void BM_CuadrosVeraces(benchmark::State& state)
         const QImage antesDelVinculo = v.shownFrame();
         bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->list.items.size() > 1000 && entero(); },
                        900'000);
-        Medida vinculo = medir(cuadros, fin, antesDelVinculo, cielo, "vinculo");
-        vinculo.pausa = sello.pausaMaxMs(fin, sello.ahora());
-        guardar("vinculo", vinculo);
+        const std::vector<Mostrado> cuadrosVinculo = std::move(cuadros);
+        const double vinculoPausa = sello.pausaMaxMs(fin, sello.ahora());
         cifras.emplace_back("llegada_pausa_ms", sello.pausaMaxMs(pedido, fin));
         bench::esperar([] { return false; }, 2000);
+
+        // What the model stands on, without it: the sky and the floor under the model, which lies
+        // behind it in the view. A frame's outline is what differs from this.
+        const auto cambiarSinMedir = [&](const std::function<void()>& cambio) {
+            const std::size_t antes = v.sceneSnapshot() ? v.sceneSnapshot()->version : 0;
+            cuadros.clear();
+            cambio();
+            bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->version != antes && entero(); },
+                           120'000);
+        };
+        cambiarSinMedir([&] { vista.alternarVisibilidadEspecialidad(est); });
+        const QImage fondo = v.shownFrame();
+        cambiarSinMedir([&] { vista.alternarVisibilidadEspecialidad(est); });
+        cuadros.clear();
+        // Nothing was there before the link: each of its frames is measured against the model whole.
+        Medida vinculo = medir(cuadrosVinculo, fin, fondo, fondo, "vinculo");
+        vinculo.pausa = vinculoPausa;
+        guardar("vinculo", vinculo);
+        bench::esperar([] { return false; }, 1000);
 
         const auto cambios = cambiosDelModelo(vista, est);
         const auto cambiar = [&](const std::string& nombre, const std::function<void()>& cambio) {
@@ -511,7 +536,7 @@ void BM_CuadrosVeraces(benchmark::State& state)
             cambio();
             bench::esperar([&] { return v.sceneSnapshot() && v.sceneSnapshot()->version != antes && entero(); },
                            120'000);
-            Medida m = medir(cuadros, t0, antesDelCambio, cielo, nombre.c_str());
+            Medida m = medir(cuadros, t0, antesDelCambio, fondo, nombre.c_str());
             m.pausa = sello.pausaMaxMs(t0, sello.ahora());
             bench::esperar([] { return false; }, 1000);
             return m;
