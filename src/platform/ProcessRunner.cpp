@@ -94,12 +94,14 @@ Children& children()
     return c;
 }
 
-// With the children's lock held. Its waiting thread kills it if it does not end in time.
+// With the children's lock held. Its waiting thread kills it if it does not end in time. The
+// waiting thread is told first: woken by the child's end, it then finds the child stopped, not
+// ended by itself.
 void stop(pid_t pid, const Child& child)
 {
-    ::kill(pid, SIGTERM);
     const std::uint64_t one = 1;
     (void)!::write(child.wake, &one, sizeof one);
+    ::kill(pid, SIGTERM);
 }
 
 }  // namespace
