@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace bench {
@@ -56,6 +58,15 @@ public:
                 anotar(s);
         anotar(hasta);
         return pausas;
+    }
+
+    // With QUELVA_PAUSAS_SOBRE_MS set, each gap longer than that within [desde, hasta] goes to the
+    // standard error, to look for in a trace.
+    void informarPausas(qint64 desde, qint64 hasta) const
+    {
+        if (const char* umbral = std::getenv("QUELVA_PAUSAS_SOBRE_MS"))
+            for (const auto& [inicio, largo] : pausasSobre(desde, hasta, std::atof(umbral)))
+                std::fprintf(stderr, "pausa %.1f ms desde %.6f (CLOCK_MONOTONIC, s)\n", largo * 1e3, inicio);
     }
 
 private:

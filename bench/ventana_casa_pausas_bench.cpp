@@ -119,10 +119,7 @@ void BM_PausasCasa(benchmark::State& state)
         orbitasPausa = sello.pausaMaxMs(orbitas, fin);
         pausa = sello.pausaMaxMs(inicio, fin);
         state.SetIterationTime(double(fin - inicio) / 1e9);
-        // With QUELVA_PAUSAS_SOBRE_MS, each gap longer, to look for in a trace.
-        if (const char* umbral = std::getenv("QUELVA_PAUSAS_SOBRE_MS"))
-            for (const auto& [desde, largo] : sello.pausasSobre(inicio, fin, std::atof(umbral)))
-                std::fprintf(stderr, "pausa %.1f ms desde %.6f (CLOCK_MONOTONIC, s)\n", largo * 1e3, desde);
+        sello.informarPausas(inicio, fin);
 
         const int gui = platform::threadNiceValue();
         const std::vector<platform::QtPoolThread> hilos = platform::qtPoolThreads();

@@ -569,10 +569,7 @@ void BM_CuadrosVeraces(benchmark::State& state)
         cifras.emplace_back("clics", double(puntos.size()));
         cifras.emplace_back("pausa_ms", std::max(sello.pausaMaxMs(inicio, antesDeBuscar),
                                                  sello.pausaMaxMs(trasBuscar, sello.ahora())));
-        // With QUELVA_PAUSAS_SOBRE_MS, each longer gap, to look for in a trace.
-        if (const char* umbral = std::getenv("QUELVA_PAUSAS_SOBRE_MS"))
-            for (const auto& [desde, largo] : sello.pausasSobre(inicio, sello.ahora(), std::atof(umbral)))
-                std::fprintf(stderr, "pausa %.1f ms desde %.6f (CLOCK_MONOTONIC, s)\n", largo * 1e3, desde);
+        sello.informarPausas(inicio, sello.ahora());
         QObject::disconnect(conexion);
         state.SetIterationTime(double(sello.ahora() - inicio) / 1e9);
         ventana.desvincular(est);

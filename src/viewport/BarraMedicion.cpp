@@ -13,45 +13,21 @@ namespace quelva {
 
 namespace {
 
-constexpr ModoMedicion3D kModos[4] = {ModoMedicion3D::distancia, ModoMedicion3D::area, ModoMedicion3D::angulo,
-                                      ModoMedicion3D::punto};
-
-// The whole word, for the object and for a screen reader; the button shows it short.
-const char* nombreModo(ModoMedicion3D modo)
-{
-    switch (modo) {
-    case ModoMedicion3D::distancia: return "Distancia";
-    case ModoMedicion3D::area: return "Área";
-    case ModoMedicion3D::angulo: return "Ángulo";
-    case ModoMedicion3D::punto: return "Punto";
-    case ModoMedicion3D::inactivo: break;
-    }
-    return "";
-}
-
-const char* objetoModo(ModoMedicion3D modo)
-{
-    switch (modo) {
-    case ModoMedicion3D::distancia: return "medirDistancia";
-    case ModoMedicion3D::area: return "medirArea";
-    case ModoMedicion3D::angulo: return "medirAngulo";
-    case ModoMedicion3D::punto: return "medirPunto";
-    case ModoMedicion3D::inactivo: break;
-    }
-    return "";
-}
-
-const char* simboloModo(ModoMedicion3D modo)
-{
-    switch (modo) {
-    case ModoMedicion3D::distancia: return "ruler";
-    case ModoMedicion3D::area: return "skew";
-    case ModoMedicion3D::angulo: return "angle";
-    case ModoMedicion3D::punto: return "mappin.circle";
-    case ModoMedicion3D::inactivo: break;
-    }
-    return "";
-}
+// Each mode's button: its object name, its whole name (for a screen reader; the button shows the
+// short label), the label and the symbol.
+struct Modo {
+    ModoMedicion3D modo;
+    const char* objeto;
+    const char* nombre;
+    const char* rotulo;
+    const char* simbolo;
+};
+constexpr Modo kModos[4] = {
+    {ModoMedicion3D::distancia, "medirDistancia", "Distancia", "Dist.", "ruler"},
+    {ModoMedicion3D::area, "medirArea", "Área", "Área", "skew"},
+    {ModoMedicion3D::angulo, "medirAngulo", "Ángulo", "Ángulo", "angle"},
+    {ModoMedicion3D::punto, "medirPunto", "Punto", "Punto", "mappin.circle"},
+};
 
 QIcon icono(const QString& simbolo, const QColor& color, int)
 {
@@ -77,13 +53,9 @@ QToolButton* botonApilado(QWidget* padre, const QString& rotulo, int ancho, int 
 
 QString rotuloModo(ModoMedicion3D modo)
 {
-    switch (modo) {
-    case ModoMedicion3D::distancia: return QStringLiteral("Dist.");
-    case ModoMedicion3D::area: return QStringLiteral("Área");
-    case ModoMedicion3D::angulo: return QStringLiteral("Ángulo");
-    case ModoMedicion3D::punto: return QStringLiteral("Punto");
-    case ModoMedicion3D::inactivo: break;
-    }
+    for (const Modo& m : kModos)
+        if (m.modo == modo)
+            return QString::fromUtf8(m.rotulo);
     return {};
 }
 
@@ -101,11 +73,11 @@ BarraMedicion::BarraMedicion(QWidget* parent) : QWidget(parent)
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(4);
     for (int i = 0; i < 4; ++i) {
-        const ModoMedicion3D modo = kModos[i];
-        modos_[i] = botonApilado(this, rotuloModo(modo), 36, 36);
+        const ModoMedicion3D modo = kModos[i].modo;
+        modos_[i] = botonApilado(this, QString::fromUtf8(kModos[i].rotulo), 36, 36);
         modos_[i]->setIconSize(QSize(13, 13));
-        modos_[i]->setObjectName(QString::fromLatin1(objetoModo(modo)));
-        modos_[i]->setAccessibleName(QString::fromUtf8(nombreModo(modo)));
+        modos_[i]->setObjectName(QString::fromLatin1(kModos[i].objeto));
+        modos_[i]->setAccessibleName(QString::fromUtf8(kModos[i].nombre));
         // A switch: on while its mode is the one in use (set by actualizar, not by the click).
         modos_[i]->setCheckable(true);
         connect(modos_[i], &QToolButton::clicked, this, [this, modo] { emit modoPulsado(modo); });
@@ -149,10 +121,10 @@ void BarraMedicion::actualizar(const EstadoMedicion& estado)
     QColor fondoActivo = amarillo;
     fondoActivo.setAlphaF(0.18f);
     for (int i = 0; i < 4; ++i) {
-        const ModoMedicion3D modo = kModos[i];
+        const ModoMedicion3D modo = kModos[i].modo;
         const bool activo = estado.modoMedicion3D == modo;
         QToolButton* b = modos_[i];
-        b->setIcon(icono(QString::fromLatin1(simboloModo(modo)), activo ? amarillo : texto, 13));
+        b->setIcon(icono(QString::fromLatin1(kModos[i].simbolo), activo ? amarillo : texto, 13));
         b->setChecked(activo);
         b->setToolTip(ayudaBotonModo(modo, estado.modoMedicion3D));
         b->setStyleSheet(estiloBotonPlano(activo ? fondoActivo : colorFondoControl(), 6));

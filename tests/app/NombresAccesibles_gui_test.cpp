@@ -871,13 +871,14 @@ Oido oir(QWidget* lista)
             o.seleccionadas << nombre;
         if (fila->state().expanded)
             o.abiertas << nombre;
-        if (fila->state().focused)
+        if (fila->state().focused) {
             EXPECT_EQ(o.enFoco, QString()) << "two rows have the focus";
-        if (fila->state().focused)
             o.enFoco = nombre;
+        }
     }
-    if (QAccessibleInterface* foco = ai->focusChild())
+    if (QAccessibleInterface* foco = ai->focusChild()) {
         EXPECT_EQ(foco->text(QAccessible::Name), o.enFoco);
+    }
     return o;
 }
 
@@ -1187,7 +1188,8 @@ TEST(NombresAccesibles, EveryTabStopIsNamedAndShowsItsFocus)
         ventana.setFocus(Qt::OtherFocusReason);
         testsupport::entregarEventos();
         for (const QPointer<QWidget>& w : paradas)
-            if (w && w->isVisible() && !w->hasFocus())
+            if (w && w->isVisible() && !w->hasFocus()) {
                 EXPECT_NE(w->grab().toImage(), conFoco.at(w.data())) << "no focus shown: " << ruta(w.data()).toStdString();
+            }
     }
 }

@@ -3,6 +3,7 @@
 // (the GUI thread as it paints), so none of its threads may run below the GUI thread.
 
 #include "platform/ThreadPriority.h"
+#include "support/PoolQtAlNivel.h"
 
 #include <QColor>
 #include <QImage>
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <thread>
 
 namespace {
@@ -39,14 +39,7 @@ TEST(QtGlobalPool, EveryThreadRunsLevelWithTheGuiThreadAfterThreadsBelowItUsedTh
     const int gui = platform::threadNiceValue();
     usarElPoolDesdeAbajo();
     usarElPoolDesdeAbajo();
-    const std::vector<platform::QtPoolThread> hilos = platform::qtPoolThreads();
-    ASSERT_EQ(int(hilos.size()), QThreadPool::globalInstance()->maxThreadCount());
-    std::set<int> ids;
-    for (const platform::QtPoolThread& h : hilos) {
-        ids.insert(h.id);
-        EXPECT_EQ(h.nice, gui) << "pool thread " << h.id;
-    }
-    EXPECT_EQ(ids.size(), hilos.size()) << "each of the pool's threads once";
+    testsupport::comprobarPoolQtAlNivel(gui);
     EXPECT_LT(QThreadPool::globalInstance()->expiryTimeout(), 0) << "kept: none expires to be made again elsewhere";
 }
 

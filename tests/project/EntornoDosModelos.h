@@ -7,6 +7,7 @@
 #include "federation/EntornoConversor.h"
 #include "main_window/ContentView.h"
 #include "project/CodificacionProyecto.h"
+#include "support/Entorno.h"
 #include "support/Esperar.h"
 #include "support/ZipArmado.h"
 
@@ -26,8 +27,8 @@ protected:
     {
         EntornoConversor::SetUp();
         fijar("QUELVA_CONV_OBJ", conv("dos_muros.obj"));
-        datosAnterior_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath("datos")));
+        const QByteArray datos = QFile::encodeName(dir_.filePath("datos"));
+        datos_.emplace(std::initializer_list<std::pair<const char*, const char*>>{{"XDG_DATA_HOME", datos.constData()}});
         ASSERT_TRUE(QDir().mkpath(dir_.filePath("fuentes")));
         ASSERT_TRUE(testsupport::escribirArchivo(fuente("planta.ifc"), testsupport::leerArchivo(conv("muros_a.ifc"))));
         ASSERT_TRUE(
@@ -36,10 +37,7 @@ protected:
     void TearDown() override
     {
         EntornoConversor::TearDown();
-        if (datosAnterior_.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", datosAnterior_);
+        datos_.reset();
     }
     QString fuente(const QString& nombre) const { return dir_.filePath("fuentes/" + nombre); }
 
@@ -74,7 +72,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QByteArray datosAnterior_;
+    std::optional<testsupport::Entorno> datos_;  // a data folder of the test's own
 };
 
 }  // namespace quelva::testproject

@@ -4,18 +4,17 @@
 // may run below it, whoever used the pool first.
 
 #include "platform/ThreadPriority.h"
+#include "support/PoolQtAlNivel.h"
 #include "render/Thumbnails.h"
 #include "scene/Image.h"
 #include "support/Esperar.h"
 #include "support/TestScenes.h"
 
 #include <QPainter>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
-#include <set>
 
 using namespace rendertest;
 using scene::Color;
@@ -50,12 +49,5 @@ TEST(QtGlobalPool, AfterTheThumbnailThreadPaintedATextureEveryPoolThreadRunsLeve
     const QColor centro = pixel(*imagen, imagen->width() / 2, imagen->height() / 2);
     EXPECT_GT(centro.blue(), centro.green()) << describe(centro).toStdString();
 
-    const std::vector<platform::QtPoolThread> hilos = platform::qtPoolThreads();
-    ASSERT_EQ(int(hilos.size()), QThreadPool::globalInstance()->maxThreadCount());
-    std::set<int> ids;
-    for (const platform::QtPoolThread& h : hilos) {
-        ids.insert(h.id);
-        EXPECT_EQ(h.nice, gui) << "pool thread " << h.id;
-    }
-    EXPECT_EQ(ids.size(), hilos.size()) << "each of the pool's threads once";
+    testsupport::comprobarPoolQtAlNivel(gui);
 }

@@ -31,6 +31,11 @@ namespace {
 constexpr double margenFila = 4;
 constexpr double anchoLapiz = 14;
 
+QString textoAvance(double avance)
+{
+    return platform::qformat("%.0f%%", avance * 100);
+}
+
 bool esResumen(const PaqueteAWP& p)
 {
     return p.nivel == NivelAWP::cwa || p.nivel == NivelAWP::cwp;
@@ -131,11 +136,15 @@ int ListaPaquetes::filaDe(const QUuid& id) const
     return -1;
 }
 
-QString ListaPaquetes::progresoFila(int fila) const
+double ListaPaquetes::avanceFila(int fila) const
 {
     const PaqueteAWP& pkg = filas_[std::size_t(fila)].pkg;
-    const double avance = esResumen(pkg) ? c_.progresoAgregadoEfectivo(pkg) : c_.progresoEfectivo(pkg);
-    return platform::qformat("%.0f%%", avance * 100);
+    return esResumen(pkg) ? c_.progresoAgregadoEfectivo(pkg) : c_.progresoEfectivo(pkg);
+}
+
+QString ListaPaquetes::progresoFila(int fila) const
+{
+    return textoAvance(avanceFila(fila));
 }
 
 QString ListaPaquetes::textoFila(int fila) const
@@ -174,7 +183,8 @@ void ListaPaquetes::paintEvent(QPaintEvent* event)
         const QRectF lapizR = lapiz(i);
         const double limite = lapizR.left() - 4;
         double x = margenFila + f.sangria * 10;
-        const QString progreso = progresoFila(i);
+        const double avance = avanceFila(i);
+        const QString progreso = textoAvance(avance);
         QColor colorProgreso = estilo::secundario();
         if (esResumen(pkg)) {
             if (pkg.nivel == NivelAWP::cwa) {
@@ -191,7 +201,7 @@ void ListaPaquetes::paintEvent(QPaintEvent* event)
                                   estilo::sistema(cwa ? platform::SystemColor::blue : platform::SystemColor::purple));
             x += 16;
             x = escribir(p, x, fila, pkg.codigo, estilo::fuente(11, QFont::DemiBold), estilo::texto(), limite - 34) + 5;
-            colorProgreso = estilo::colorAvance(c_.progresoAgregadoEfectivo(pkg), estilo::secundario());
+            colorProgreso = estilo::colorAvance(avance, estilo::secundario());
         } else {
             x += 10 + 10;
             QPainterPath cuadro;
@@ -312,10 +322,7 @@ void ListaPaquetes::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown: mover(actual + pagina); break;
     case Qt::Key_Home: mover(0); break;
     case Qt::Key_End: mover(n - 1); break;
-    case Qt::Key_Space:
-        irA(actual, false);
-        c_.seleccionarPaquete(pkg);
-        break;
+    case Qt::Key_Space: pressItem(actual); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         irA(actual, false);

@@ -45,8 +45,6 @@ public:
     QRectF rectFila(int fila) const;
     // The row's code, its name when it shows one, and its progress, as a reader says them.
     QString textoFila(int fila) const;
-    // The row the keyboard is on; -1 none.
-    int filaActual() const { return foco_; }
 
     int itemCount() const override { return int(filas_.size()); }
     Item item(int index) const override;
@@ -69,6 +67,7 @@ protected:
 private:
     int filaEn(QPointF punto) const;
     int filaDe(const QUuid& id) const;
+    double avanceFila(int fila) const;
     QString progresoFila(int fila) const;
     // Puts the keyboard on a row; `seleccionar`: and selects its package, as moving does.
     void irA(int fila, bool seleccionar);

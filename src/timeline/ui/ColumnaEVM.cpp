@@ -338,10 +338,9 @@ void ListaTarjetasPaquete::paintEvent(QPaintEvent* event)
     }
 }
 
-ListaTarjetasPaquete::Textos ListaTarjetasPaquete::textos(const Tarjeta& t) const
+ListaTarjetasPaquete::Textos ListaTarjetasPaquete::textos(const Tarjeta& t, const FigurasPaquete& f) const
 {
     const QString& moneda = c_.config().moneda;
-    const FigurasPaquete f = figurasPaquete(c_.indice(), t.pkg, c_.modoAvance());
     Textos x;
     x.avance = platform::qformat("%.0f%%", f.progreso * 100);
     if (t.dinero) {
@@ -368,7 +367,7 @@ ListaTarjetasPaquete::Textos ListaTarjetasPaquete::textos(const Tarjeta& t) cons
 void ListaTarjetasPaquete::pintarTarjeta(QPainter& p, const Tarjeta& t)
 {
     const FigurasPaquete f = figurasPaquete(c_.indice(), t.pkg, c_.modoAvance());
-    const Textos tx = textos(t);
+    const Textos tx = textos(t, f);
     const QRectF caja(0.25, t.y + 0.25, width() - 0.5, t.alto - 0.5);
     QPainterPath fondo;
     fondo.addRoundedRect(caja, 6, 6);
@@ -541,7 +540,7 @@ platform::PaintedItems::Item ListaTarjetasPaquete::item(int index) const
     if (index < 0 || index >= int(tarjetas_.size()))
         return i;
     const Tarjeta& t = tarjetas_[std::size_t(index)];
-    const Textos x = textos(t);
+    const Textos x = textos(t, figurasPaquete(c_.indice(), t.pkg, c_.modoAvance()));
     i.role = QAccessible::ListItem;
     i.name = t.pkg.codigo;
     if (!t.pkg.nombre.isEmpty() && t.pkg.nombre != t.pkg.codigo)

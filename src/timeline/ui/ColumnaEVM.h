@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timeline/FigurasTimeLiner.h"
+#include "timeline/Indicadores.h"
 #include "timeline/TimeLiner.h"
 #include "timeline/analitica/FigurasAnalitica.h"
 
@@ -127,7 +128,8 @@ public:
     };
     const std::vector<Tarjeta>& tarjetas() const { return tarjetas_; }
     QRectF rectTarjeta(std::size_t i) const;
-    Textos textos(const Tarjeta& t) const;
+    // The card's texts from its package's figures (worked out once by the caller).
+    Textos textos(const Tarjeta& t, const FigurasPaquete& f) const;
     QSize sizeHint() const override;
 
     int itemCount() const override { return int(tarjetas_.size()); }
